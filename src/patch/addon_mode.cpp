@@ -1,0 +1,30 @@
+#include "patch/addon_mode.h"
+
+#include "patch/vavezedudo_addon.h"
+#include "platform/ini.h"
+#include "platform/paths.h"
+
+namespace veliro {
+
+namespace {
+
+constexpr std::size_t kGameCodeCapacity = 260;
+
+}  // namespace
+
+bool IsAddOnGameCode(std::string_view gameCode) noexcept {
+  return gameCode == "201107" || gameCode == "300146" || gameCode == "401107";
+}
+
+std::string ReadConfiguredGameCode() {
+  const std::string configPath =
+      host::JoinWindowsPath(g_VAVezedudoAddOn.LauncherFolder(), "config.ini");
+  return host::GetPrivateProfileString("Registry", "RegistryGameCode", "", kGameCodeCapacity,
+                                       configPath);
+}
+
+bool IsAddOnMode() {
+  return IsAddOnGameCode(ReadConfiguredGameCode()) && g_VAVezedudoAddOn.IsLoaded();
+}
+
+}  // namespace veliro

@@ -1,0 +1,14 @@
+#include "patch/command_rm_dir.h"
+
+#include "patch/file_preparation.h"
+#include "platform/files.h"
+
+namespace veliro {
+
+int CCommandRmDir::Execute(CallBackHandler* /*handler*/) {
+  ClearReadOnly(m_strPath);
+  host::RemoveDirectory(m_strPath);
+  return 1;
+}
+
+}  // namespace veliro

@@ -1,0 +1,69 @@
+#include "patch/command_run_file.h"
+
+#include <optional>
+
+#include "app/log.h"
+#include "platform/files.h"
+#include "platform/last_error.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+#include "platform/text.h"
+
+namespace veliro {
+
+namespace {
+
+constexpr std::string_view kQuietSwitch = "/q";
+
+std::string WithoutQuietSwitch(std::string_view commandLine) {
+  std::string text(commandLine);
+  for (auto at = text.find(kQuietSwitch); at != std::string::npos;
+       at = text.find(kQuietSwitch, at)) {
+    text.erase(at, kQuietSwitch.size());
+  }
+  return std::string(host::TrimWhitespace(text));
+}
+
+bool HasDrive(std::string_view path) noexcept {
+  return path.size() >= 2 && path[1] == ':' &&
+         ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+}
+
+}  // namespace
+
+std::optional<std::string> PrepareSelfExtractingInstaller(std::string_view commandLine) {
+  const std::string installer = WithoutQuietSwitch(commandLine);
+  if (!host::GetFileSize(installer)) return std::nullopt;
+  const std::string drive = HasDrive(installer) ? installer.substr(0, 2) : std::string();
+  const std::string copyFolder = (drive.empty() ? std::string("C:") : drive) + "\\TempDir";
+  host::CreateDirectory(copyFolder);
+  const std::string copy = host::JoinWindowsPath(copyFolder, host::WindowsFileName(installer));
+  host::CopyFile(installer, copy, true);
+  if (!host::PathExists(copy)) return std::nullopt;
+  const std::string extractFolder = drive.empty() ? std::string("c:\\temp") : drive + "\\temp";
+  return copy + " /q /t:\"" + extractFolder + "\"";
+}
+
+int CCommandRunFile::Execute(CallBackHandler* /*handler*/) {
+  if (m_pOption && !m_pOption->Test()) return 0;
+  std::string commandLine = m_strCommandLine;
+  if (commandLine.find(kQuietSwitch) != std::string::npos) {
+    auto prepared = PrepareSelfExtractingInstaller(commandLine);
+    if (!prepared) return 0;
+    commandLine = std::move(*prepared);
+  }
+  WriteLog(g_pLogFile, "CCommandRunFile::Execute", __LINE__, "str : %s", commandLine.c_str());
+  auto process = host::CreateProcess(commandLine);
+  if (!process) return static_cast<int>(host::GetLastError());
+  if (m_bWait) process->Wait(host::INFINITE);
+  return 0;
+}
+
+int CCommandRunFile::GetPath(std::string& path) const {
+  path = m_strCommandLine;
+  return 1;
+}
+
+int CCommandRunFile::NeedUpdate() { return host::PathExists(m_strCommandLine) ? 0 : 1; }
+
+}  // namespace veliro

@@ -1,0 +1,86 @@
+#include "patch/un_gz.h"
+
+#include <zlib.h>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "app/log.h"
+#include "platform/files.h"
+#include "platform/last_error.h"
+#include "platform/paths.h"
+
+namespace veliro {
+
+namespace {
+
+struct GzCloser {
+  void operator()(gzFile file) const noexcept { gzclose_r(file); }
+};
+using GzReader = std::unique_ptr<std::remove_pointer_t<gzFile>, GzCloser>;
+
+// A name beside the output that no other decoding uses, so two decodings of the same target
+// never write into each other's file.
+std::string TemporaryNameBeside(std::string_view outputPath) {
+  static std::atomic<unsigned> counter{0};
+  return std::string(outputPath) + ".~" + std::to_string(::getpid()) + "-" +
+         std::to_string(counter.fetch_add(1)) + ".tmp";
+}
+
+// Copies the decoded stream into `output`; false on a decoding or write error.
+bool DecodeInto(gzFile input, host::File& output, std::size_t blockSize) {
+  std::vector<char> block(blockSize);
+  for (;;) {
+    const int read = gzread(input, block.data(), static_cast<unsigned>(block.size()));
+    if (read < 0) return false;
+    if (read == 0) break;
+    if (!output.Write(block.data(), static_cast<std::size_t>(read))) return false;
+  }
+  // A stream cut inside a member reads as a plain end; only the error state tells them apart.
+  int error = Z_OK;
+  gzerror(input, &error);
+  return error == Z_OK;
+}
+
+}  // namespace
+
+bool UnGz(std::string_view compressedPath, std::string_view outputPath,
+          CallBackHandler* /*handler*/, std::size_t blockSize) {
+  const auto hostCompressed = host::ToHostPath(compressedPath);
+  if (!hostCompressed) return false;
+  GzReader input(gzopen(hostCompressed->c_str(), "rb"));
+  if (!input) {
+    host::SetLastErrorFromErrno();
+    return false;
+  }
+  gzbuffer(input.get(), static_cast<unsigned>(blockSize));
+
+  const std::string temporaryPath = TemporaryNameBeside(outputPath);
+  auto output = host::File::Open(temporaryPath, host::File::Mode::CreateNew);
+  if (!output) return false;
+
+  const bool decoded = DecodeInto(input.get(), *output, blockSize) && output->Sync();
+  output->Close();
+  const bool closedCleanly = gzclose_r(input.release()) == Z_OK;
+  if (!decoded || !closedCleanly) {
+    WriteLog(g_pLogFile, "UnGz", __LINE__, "Decoding failed (%s).",
+             std::string(compressedPath).c_str());
+    host::DeleteFile(temporaryPath);
+    host::SetLastError(host::ERROR_INVALID_DATA);
+    return false;
+  }
+  if (!host::MoveFile(temporaryPath, outputPath, true)) {
+    const DWORD error = host::GetLastError();
+    host::DeleteFile(temporaryPath);
+    host::SetLastError(error);
+    return false;
+  }
+  host::DeleteFile(compressedPath);
+  return true;
+}
+
+}  // namespace veliro

@@ -1,0 +1,22 @@
+#pragma once
+// Decoding of the patch server's gzip files (patched files and the patch list).
+
+#include <cstddef>
+#include <string_view>
+
+namespace veliro {
+
+class CallBackHandler;
+
+inline constexpr std::size_t kUnGzBlockSize = 16384;
+
+// Decodes `compressedPath` into `outputPath` with zlib's gzip reading: concatenated members one
+// after the other, each member's CRC-32 and length checked; data that is not gzip is copied as it
+// is. The output is written to a temporary file beside it and renamed into place only when all of
+// it decoded, so a reader never sees a half-written file and a failure leaves the old one intact.
+// On success the compressed file is deleted; on failure it stays for inspection. `handler` is not
+// used (progress is reported by the download, not by the decoding).
+bool UnGz(std::string_view compressedPath, std::string_view outputPath, CallBackHandler* handler,
+          std::size_t blockSize = kUnGzBlockSize);
+
+}  // namespace veliro

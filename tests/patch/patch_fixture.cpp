@@ -1,0 +1,81 @@
+#include "patch_fixture.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+
+#include "patch/vavezedudo_addon.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+
+namespace veliro::test {
+
+PatchFixture::PatchFixture() {
+  host::CreateDirectories(installFolder_);
+  // "config.ini" of an empty launcher folder names no game code: no add-on mode.
+  host::CreateDirectories("C:\\Launcher");
+  g_VAVezedudoAddOn.SetLauncherFolder("C:\\Launcher");
+  macros_.Add("InstallPath", installFolder_);
+  macros_.Add("InstallUrl", "http://127.0.0.1:9/patch");
+}
+
+PatchFixture::~PatchFixture() { g_VAVezedudoAddOn.Release(); }
+
+std::string PatchFixture::InstallPath(std::string_view relative) const {
+  return host::JoinWindowsPath(installFolder_, relative);
+}
+
+std::string PatchFixture::PlaceFile(std::string_view relative, std::string_view content,
+                                    const SYSTEMTIME& lastWrite) {
+  const std::string path = InstallPath(relative);
+  host::CreateDirectories(host::WindowsParentFolder(path));
+  EXPECT_TRUE(host::ReplaceFileContent(path, content)) << path;
+  const auto time = FileTimeFromSystemTime(lastWrite);
+  EXPECT_TRUE(time && host::SetFileTimes(path, nullptr, nullptr, &*time)) << path;
+  return path;
+}
+
+std::string PatchFixture::ReadFile(std::string_view windowsPath) const {
+  return host::ReadWholeFile(windowsPath).value_or("<missing>");
+}
+
+std::vector<std::string> PatchFixture::NamesIn(std::string_view windowsFolder) const {
+  std::vector<std::string> names;
+  for (const auto& entry : host::FindFiles(host::JoinWindowsPath(windowsFolder, "*"))) {
+    names.push_back(entry.name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+SYSTEMTIME Time(int year, int month, int day, int hour, int minute, int second) {
+  SYSTEMTIME time;
+  time.wYear = static_cast<std::uint16_t>(year);
+  time.wMonth = static_cast<std::uint16_t>(month);
+  time.wDay = static_cast<std::uint16_t>(day);
+  time.wHour = static_cast<std::uint16_t>(hour);
+  time.wMinute = static_cast<std::uint16_t>(minute);
+  time.wSecond = static_cast<std::uint16_t>(second);
+  return time;
+}
+
+std::string GzipMember(std::string_view content) {
+  z_stream stream{};
+  if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    throw std::runtime_error("deflateInit2 failed");
+  }
+  std::string out(deflateBound(&stream, static_cast<uLong>(content.size())) + 64, '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(content.data()));
+  stream.avail_in = static_cast<uInt>(content.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  const int result = deflate(&stream, Z_FINISH);
+  deflateEnd(&stream);
+  if (result != Z_STREAM_END) throw std::runtime_error("deflate failed");
+  out.resize(stream.total_out);
+  return out;
+}
+
+}  // namespace veliro::test

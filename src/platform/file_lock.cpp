@@ -57,6 +57,11 @@ bool StillNamesFile(const std::filesystem::path& path, int fd) {
   return opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
+bool IsReadOnly(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
 }  // namespace
 
 std::optional<FileLock> FileLock::Acquire(const std::filesystem::path& target) {
@@ -70,8 +75,13 @@ std::optional<FileLock> FileLock::Acquire(const std::filesystem::path& target) {
       SetLastErrorFromErrno();
       return std::nullopt;
     }
-    if (StillNamesFile(target, fd.get())) return FileLock(fd.release(), target);
-    // Another writer replaced the file while we waited; lock the new one.
+    if (!StillNamesFile(target, fd.get())) continue;  // replaced while we waited: lock the new one
+    if (IsReadOnly(fd.get())) {
+      // Refused like the read-only attribute on Windows, also when the process may write anyway.
+      SetLastError(ERROR_ACCESS_DENIED);
+      return std::nullopt;
+    }
+    return FileLock(fd.release(), target);
   }
 }
 

@@ -15,7 +15,8 @@ class FileLock {
   // Locks `target` (a host path), creating it empty when it is missing, and waits for the lock as
   // long as another process holds it. Because every writer replaces the file by a rename, the lock is
   // taken on the file that the path names once the wait ends. nullopt with the last error set when
-  // the file cannot be created or opened.
+  // the file cannot be created or opened; a read-only file (no write permission bits, the
+  // READONLY attribute) gives ERROR_ACCESS_DENIED.
   static std::optional<FileLock> Acquire(const std::filesystem::path& target);
 
   FileLock(const FileLock&) = delete;

@@ -64,7 +64,11 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
   const auto value = document.Value(section, key);
   if (!value) return fallback();
   SetLastError(ERROR_SUCCESS);
-  return std::string(FitToBuffer(StripQuotes(*value), capacity));
+  const std::string_view fitted = FitToBuffer(StripQuotes(*value), capacity);
+  // A file in a legacy code page hands its bytes over as replacement characters, never as
+  // ill-formed UTF-8 inside the launcher.
+  if (!IsValidUtf8(fitted)) return Utf16ToUtf8Lossy(Utf8ToUtf16Lossy(fitted));
+  return std::string(fitted);
 }
 
 UINT GetPrivateProfileInt(std::string_view section, std::string_view key, int defaultValue,

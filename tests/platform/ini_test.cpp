@@ -10,6 +10,7 @@
 
 #include "ini_registry_writer_process.h"
 #include "ini_registry_writer_text.h"
+#include "platform/files.h"
 #include "platform/last_error.h"
 #include "platform/text.h"
 #include "support/temp_folder.h"
@@ -175,6 +176,14 @@ TEST_F(IniTest, WriteKeepsCommentsOrderOtherSectionsAndLineEnds) {
   EXPECT_EQ(IniBytes(), "[A]\nx=1\ny=2\n");
 }
 
+TEST_F(IniTest, LegacyCodePageBytesReadAsReplacementAndStayOnDisk) {
+  WriteIni("[A]\r\nName=Caf\xE9\r\n");
+  EXPECT_EQ(host::GetPrivateProfileString("A", "Name", "", 260, kIniPath), "Caf\xEF\xBF\xBD");
+  EXPECT_EQ(host::GetPrivateProfileString("A", "Name", "", 5, kIniPath), "Caf\xEF\xBF\xBD");
+  EXPECT_TRUE(host::WritePrivateProfileString("A", "Other", "1", kIniPath));
+  EXPECT_EQ(IniBytes(), "[A]\r\nName=Caf\xE9\r\nOther=1\r\n");
+}
+
 TEST_F(IniTest, WriteKeepsTheFileEncoding) {
   // A Unicode file as "wt+,ccs=UNICODE" creates it: a byte-order mark and nothing else.
   WriteIni(host::kUtf16LeBom);
@@ -196,6 +205,15 @@ TEST_F(IniTest, WriteCreatesAMissingFileButNotItsFolder) {
   EXPECT_FALSE(host::WritePrivateProfileString("Error", "Code", "401", "C:\\No\\Such\\x.ini"));
   EXPECT_NE(host::GetLastError(), host::ERROR_SUCCESS);
   EXPECT_FALSE(std::filesystem::exists(prefix_.driveC() / "No"));
+}
+
+TEST_F(IniTest, WriteRefusesAReadOnlyFile) {
+  WriteIni("[A]\r\nx=1\r\n");
+  ASSERT_TRUE(host::SetFileAttributes(kIniPath, host::FILE_ATTRIBUTE_READONLY));
+  EXPECT_FALSE(host::WritePrivateProfileString("A", "x", "2", kIniPath));
+  EXPECT_EQ(host::GetLastError(), host::ERROR_ACCESS_DENIED);
+  EXPECT_EQ(IniBytes(), "[A]\r\nx=1\r\n");
+  EXPECT_EQ(host::GetPrivateProfileString("A", "x", "", 260, kIniPath), "1");
 }
 
 TEST_F(IniTest, DeletesKeysAndSections) {

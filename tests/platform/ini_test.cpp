@@ -103,6 +103,7 @@ TEST_F(IniTest, ReadsValuesLikeWindowsInEveryFileShape) {
   const ReadCase cases[] = {
       {"Launcher", "Version", "", 260, "LinePOD", true},
       {"LAUNCHER", "version", "", 260, "LinePOD", true},
+      {" Launcher\t", " Version ", "", 260, "LinePOD", true},
       {"Launcher", "Quoted", "", 260, "  spaced  ", true},
       {"Launcher", "Single", "", 260, "x", true},
       {"Launcher", "Mismatched", "", 260, "\"abc'", true},
@@ -216,9 +217,24 @@ TEST_F(IniTest, WriteRefusesAReadOnlyFile) {
   EXPECT_EQ(host::GetPrivateProfileString("A", "x", "", 260, kIniPath), "1");
 }
 
+TEST_F(IniTest, WriteThroughASymbolicLinkKeepsTheLink) {
+  const auto real = prefix_.driveC() / "real.ini";
+  {
+    std::FILE* file = std::fopen(real.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("[A]\nx=1\n", file);
+    std::fclose(file);
+  }
+  std::filesystem::create_directories(HostIni().parent_path());
+  std::filesystem::create_symlink(real, HostIni());
+  EXPECT_TRUE(host::WritePrivateProfileString("A", "x", "2", kIniPath));
+  EXPECT_TRUE(std::filesystem::is_symlink(HostIni()));
+  EXPECT_EQ(ReadHostFile(real), "[A]\nx=2\n");
+}
+
 TEST_F(IniTest, DeletesKeysAndSections) {
   WriteIni("[A]\r\nx=1\r\n; about y\r\ny=2\r\n[B]\r\nz=3\r\n[C]\r\nw=4\r\n");
-  const std::string y = "Y";
+  const std::string y = " Y ";
   const std::string b = "b";
   EXPECT_TRUE(host::WritePrivateProfileString("a", &y, nullptr, kIniPath));
   EXPECT_TRUE(host::WritePrivateProfileString(b, nullptr, nullptr, kIniPath));

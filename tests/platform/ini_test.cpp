@@ -75,16 +75,18 @@ std::string Utf16File(std::string_view utf8) {
   return std::string(host::kUtf16LeBom) + host::StringToUtf16LeBytes(*host::Utf8ToUtf16(utf8));
 }
 
+void WriteHostFile(const std::filesystem::path& path, std::string_view content) {
+  std::filesystem::create_directories(path.parent_path());
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  std::fwrite(content.data(), 1, content.size(), file);
+  std::fclose(file);
+}
+
 class IniTest : public ::testing::Test {
  protected:
   std::filesystem::path HostIni() const { return prefix_.Host(kIniPath); }
-  void WriteIni(std::string_view content) const {
-    std::filesystem::create_directories(HostIni().parent_path());
-    std::FILE* file = std::fopen(HostIni().c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    std::fwrite(content.data(), 1, content.size(), file);
-    std::fclose(file);
-  }
+  void WriteIni(std::string_view content) const { WriteHostFile(HostIni(), content); }
   std::string IniBytes() const { return ReadHostFile(HostIni()); }
 
   veliro::test::TempPrefix prefix_;
@@ -219,12 +221,7 @@ TEST_F(IniTest, WriteRefusesAReadOnlyFile) {
 
 TEST_F(IniTest, WriteThroughASymbolicLinkKeepsTheLink) {
   const auto real = prefix_.driveC() / "real.ini";
-  {
-    std::FILE* file = std::fopen(real.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    std::fputs("[A]\nx=1\n", file);
-    std::fclose(file);
-  }
+  WriteHostFile(real, "[A]\nx=1\n");
   std::filesystem::create_directories(HostIni().parent_path());
   std::filesystem::create_symlink(real, HostIni());
   EXPECT_TRUE(host::WritePrivateProfileString("A", "x", "2", kIniPath));

@@ -54,8 +54,11 @@ CompareMode SizeModeOf(std::string_view options) {
 }
 
 // A list path joined to the install folder must stay inside it: the list comes from a server.
-bool IsSafeListPath(const std::string& path) {
-  if (host::IsSafeRelativePath(path)) return true;
+// Macros are expanded before the check, since an undefined one vanishes ("..%x%" is "..").
+bool IsSafeListPath(const std::string& path, const MacroTable& macros) {
+  if (host::IsSafeRelativePath(path) && host::IsSafeRelativePath(ExpandedMacros(path, macros))) {
+    return true;
+  }
   WriteLog(g_pLogFile, "CreatePatchListCommand", __LINE__,
            "The path leaves the install folder (%s).", path.c_str());
   return false;
@@ -74,7 +77,7 @@ std::unique_ptr<CPatchCommand> ParseFileLine(std::string_view rest, bool compres
   const auto path = ReadArgument(rest);
   if (!date || !time || !size || !compressedSize || !path) return nullptr;
   const auto listTime = ParseListTime(*date, *time);
-  if (!listTime || !IsSafeListPath(*path)) return nullptr;
+  if (!listTime || !IsSafeListPath(*path, macros)) return nullptr;
 
   FileCommandPaths paths{ExpandedMacros("%InstallPath%\\Patch\\" + *path, macros),
                          InstallFolderPath(*path, macros),
@@ -92,7 +95,7 @@ std::unique_ptr<CPatchCommand> ParseFileLine(std::string_view rest, bool compres
 template <typename Command>
 std::unique_ptr<CPatchCommand> ParseListPathLine(std::string_view rest, const MacroTable& macros) {
   const auto path = ReadArgument(rest);
-  if (!path || !IsSafeListPath(*path)) return nullptr;
+  if (!path || !IsSafeListPath(*path, macros)) return nullptr;
   return std::make_unique<Command>(InstallFolderPath(*path, macros));
 }
 

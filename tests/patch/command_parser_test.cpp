@@ -172,6 +172,8 @@ TEST(PatchListLine, EdgeCases) {
       {"files 2014/11/05 09:30:00 1 a.txt", false, ""},
       {"del ..\\..\\boot.ini", false, ""},                          // leaves the install folder
       {"del bin\\..\\..\\x", false, ""},
+      {"del ..%Undefined%\\x", false, ""},
+      {"del %Temp%x", false, ""},
       {"rmdir C:\\Windows", false, ""},
       {"gz 2014/11/05 09:30:00 1 1 \\etc\\passwd", false, ""},
       {"file 2014/11/05 09:30:00 1 /etc/passwd", false, ""},

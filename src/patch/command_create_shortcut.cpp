@@ -57,13 +57,15 @@ std::string ExecLine(std::string_view target) {
   const std::string program = QuoteExecArgument(HostPathText(target));
   if (!IsWindowsProgram(target)) return program;
   const char* runner = std::getenv("VELIRO_RUNNER");
-  return "env " + QuoteExecArgument("WINEPREFIX=" + host::DriveTable::Instance().Prefix().string()) +
-         " " + QuoteExecArgument(runner && *runner ? runner : "wine") + " " + program;
+  return "env " +
+         QuoteExecArgument("WINEPREFIX=" + host::DriveTable::Instance().Prefix().string()) + " " +
+         QuoteExecArgument(runner && *runner ? runner : "wine") + " " + program;
 }
 
 std::string EntryName(std::string_view linkFile) {
   std::string name = host::WindowsFileName(linkFile);
-  if (host::AsciiLower(name).ends_with(kLinkExtension)) name.resize(name.size() - kLinkExtension.size());
+  if (host::AsciiLower(name).ends_with(kLinkExtension))
+    name.resize(name.size() - kLinkExtension.size());
   return name;
 }
 
@@ -76,7 +78,8 @@ int CCommand2Param::GetPath(std::string& path) const {
 
 std::string DesktopEntryPath(std::string_view linkFile) {
   std::string path(linkFile);
-  if (host::AsciiLower(path).ends_with(kLinkExtension)) path.resize(path.size() - kLinkExtension.size());
+  if (host::AsciiLower(path).ends_with(kLinkExtension))
+    path.resize(path.size() - kLinkExtension.size());
   return path + std::string(kDesktopExtension);
 }
 

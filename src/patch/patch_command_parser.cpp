@@ -1,6 +1,7 @@
 #include "patch/patch_command_parser.h"
 
 #include <array>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -68,8 +69,9 @@ std::string InstallFolderPath(const std::string& listPath, const MacroTable& mac
   return ExpandedMacros("%InstallPath%\\" + listPath, macros);
 }
 
-std::unique_ptr<CPatchCommand> ParseFileLine(std::string_view rest, bool compressed,
-                                             const MacroTable& macros) {
+// "file" and, with `compressed`, "gz": date, time, size, [compressed size,] path, free text.
+template <bool compressed>
+std::unique_ptr<CPatchCommand> ParseFileLine(std::string_view rest, const MacroTable& macros) {
   const auto date = ReadArgument(rest);
   const auto time = ReadArgument(rest);
   const auto size = ReadArgument(rest);
@@ -83,7 +85,7 @@ std::unique_ptr<CPatchCommand> ParseFileLine(std::string_view rest, bool compres
                          InstallFolderPath(*path, macros),
                          ExpandedMacros("%InstallUrl%/" + *path, macros)};
   const std::uint64_t fileSize = ReadPlainDecimal(*size);
-  if (compressed) {
+  if constexpr (compressed) {
     return std::make_unique<CCommandGZFile>(std::move(paths), *listTime, fileSize,
                                             ReadPlainDecimal(*compressedSize), TimeModeOf(rest),
                                             SizeModeOf(rest));
@@ -178,6 +180,12 @@ std::unique_ptr<CPatchCommand> ParseRun(std::string_view rest, const MacroTable&
                                            std::move(condition));
 }
 
+// "setHomePage" takes the whole argument text as written: no argument reader, no macros.
+std::unique_ptr<CPatchCommand> ParseSetHomePage(std::string_view rest, const MacroTable&) {
+  if (rest.empty()) return nullptr;
+  return std::make_unique<CCommandSetHomePage>(std::string(rest));
+}
+
 }  // namespace
 
 std::optional<SYSTEMTIME> ParseListTime(std::string_view date, std::string_view time) {
@@ -196,31 +204,40 @@ std::optional<SYSTEMTIME> ParseListTime(std::string_view date, std::string_view 
 
 std::unique_ptr<CPatchCommand> CreatePatchListCommand(std::string_view line,
                                                       const MacroTable& macros) {
+  using Parser = std::unique_ptr<CPatchCommand> (*)(std::string_view, const MacroTable&);
+  static constexpr std::pair<std::string_view, Parser> kParsers[] = {
+      {"file", &ParseFileLine<false>},
+      {"gz", &ParseFileLine<true>},
+      {"dir", &ParseListPathLine<CCommandMkDir>},
+      {"del", &ParseListPathLine<CCommandDelFile>},
+      {"rmdir", &ParseListPathLine<CCommandRmDir>},
+  };
   const auto [keyword, arguments] = SplitKeyword(line);
-  if (host::EqualsIgnoreCase(keyword, "file")) return ParseFileLine(arguments, false, macros);
-  if (host::EqualsIgnoreCase(keyword, "gz")) return ParseFileLine(arguments, true, macros);
-  if (host::EqualsIgnoreCase(keyword, "dir")) return ParseListPathLine<CCommandMkDir>(arguments, macros);
-  if (host::EqualsIgnoreCase(keyword, "del")) return ParseListPathLine<CCommandDelFile>(arguments, macros);
-  if (host::EqualsIgnoreCase(keyword, "rmdir")) return ParseListPathLine<CCommandRmDir>(arguments, macros);
+  for (const auto& [name, parse] : kParsers) {
+    if (host::EqualsIgnoreCase(keyword, name)) return parse(arguments, macros);
+  }
   return nullptr;
 }
 
 std::unique_ptr<CPatchCommand> CreateInstallCommand(std::string_view command,
                                                     const MacroTable& macros) {
+  using Parser = std::unique_ptr<CPatchCommand> (*)(std::string_view, const MacroTable&);
+  static constexpr std::pair<std::string_view, Parser> kParsers[] = {
+      {"mkdir", &ParseInstallPathCommand<CCommandMkDir>},
+      {"del", &ParseInstallPathCommand<CCommandDelFile>},
+      {"rmdir", &ParseInstallPathCommand<CCommandRmDir>},
+      {"createshortcut", &ParseCreateShortcut},
+      {"setreg", &ParseSetReg},
+      {"run", &ParseRun},
+      {"setHomePage", &ParseSetHomePage},
+  };
   const auto keywordEnd = command.find_first_of(" \t");
   const std::string_view keyword = command.substr(0, keywordEnd);
-  const std::string_view rest =
-      keywordEnd == std::string_view::npos ? std::string_view()
-                                           : TrimSpacesAndTabs(command.substr(keywordEnd + 1));
-  if (host::EqualsIgnoreCase(keyword, "mkdir")) return ParseInstallPathCommand<CCommandMkDir>(rest, macros);
-  if (host::EqualsIgnoreCase(keyword, "del")) return ParseInstallPathCommand<CCommandDelFile>(rest, macros);
-  if (host::EqualsIgnoreCase(keyword, "rmdir")) return ParseInstallPathCommand<CCommandRmDir>(rest, macros);
-  if (host::EqualsIgnoreCase(keyword, "createshortcut")) return ParseCreateShortcut(rest, macros);
-  if (host::EqualsIgnoreCase(keyword, "setreg")) return ParseSetReg(rest, macros);
-  if (host::EqualsIgnoreCase(keyword, "run")) return ParseRun(rest, macros);
-  if (host::EqualsIgnoreCase(keyword, "setHomePage")) {
-    if (rest.empty()) return nullptr;
-    return std::make_unique<CCommandSetHomePage>(std::string(rest));
+  const std::string_view rest = keywordEnd == std::string_view::npos
+                                    ? std::string_view()
+                                    : TrimSpacesAndTabs(command.substr(keywordEnd + 1));
+  for (const auto& [name, parse] : kParsers) {
+    if (host::EqualsIgnoreCase(keyword, name)) return parse(rest, macros);
   }
   return nullptr;
 }

@@ -18,7 +18,8 @@ std::optional<std::string> FittingFolder(int csidl) {
   return folder;
 }
 
-void AddIfNamed(MacroTable& macros, std::string_view name, const std::optional<std::string>& value) {
+void AddIfNamed(MacroTable& macros, std::string_view name,
+                const std::optional<std::string>& value) {
   if (value) macros.Add(name, *value);
 }
 

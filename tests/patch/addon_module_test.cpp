@@ -32,8 +32,9 @@ class AddOnTest : public test::PatchFixture {
                                prefix_.Host(host::JoinWindowsPath(kLauncherFolder, name)));
   }
   void SetConfiguredGameCode(std::string_view code) {
-    ASSERT_TRUE(host::WritePrivateProfileString("Registry", "RegistryGameCode", code,
-                                                host::JoinWindowsPath(kLauncherFolder, "config.ini")));
+    ASSERT_TRUE(
+        host::WritePrivateProfileString("Registry", "RegistryGameCode", code,
+                                        host::JoinWindowsPath(kLauncherFolder, "config.ini")));
   }
   bool LoadAndInitialize() {
     return g_VAVezedudoAddOn.Load(kLauncherFolder, true) && g_VAVezedudoAddOn.CheckRunProcess() &&
@@ -85,7 +86,7 @@ TEST_F(AddOnTest, GzipUpdateGoesIntoTheStoreAndIsSeenThere) {
 
   const std::string content = "new content from the patch server";
   auto command = GzCommand("data\\world.pak", content.size());
-  EXPECT_EQ(command.NeedUpdate(), 1);   // not in the store yet
+  EXPECT_EQ(command.NeedUpdate(), 1);  // not in the store yet
 
   // The download lands under "%InstallPath%\Patch\" for an add-on game code.
   const std::string compressed = InstallPath("Patch\\data\\world.pak.gz");
@@ -93,14 +94,16 @@ TEST_F(AddOnTest, GzipUpdateGoesIntoTheStoreAndIsSeenThere) {
   ASSERT_TRUE(host::ReplaceFileContent(compressed, test::GzipMember(content)));
   EXPECT_EQ(command.InstallDownloaded(compressed, nullptr), 1);
 
-  EXPECT_EQ(command.NeedUpdate(), 0);   // size and list time come back from the store
+  EXPECT_EQ(command.NeedUpdate(), 0);  // size and list time come back from the store
   EXPECT_EQ(test::ReadHostFile(store_.path() / "files" / "data" / "world.pak"), content);
-  EXPECT_FALSE(host::PathExists(InstallPath("data\\world.pak")));   // the install folder is untouched
+  EXPECT_FALSE(
+      host::PathExists(InstallPath("data\\world.pak")));  // the install folder is untouched
   EXPECT_TRUE(NamesIn(InstallPath("Patch\\data")).empty());
   const auto info = g_VAVezedudoAddOn.GetFileInfo(InstallPath("DATA\\World.pak"));
   ASSERT_TRUE(info);
   EXPECT_EQ(info->size, content.size());
-  EXPECT_EQ(SystemTimeFromFileTime(info->lastWrite), SystemTimeFromFileTime(*FileTimeFromSystemTime(kListTime)));
+  EXPECT_EQ(SystemTimeFromFileTime(info->lastWrite),
+            SystemTimeFromFileTime(*FileTimeFromSystemTime(kListTime)));
 }
 
 TEST_F(AddOnTest, ARefusedHandoverFailsAndCleansUp) {
@@ -108,8 +111,9 @@ TEST_F(AddOnTest, ARefusedHandoverFailsAndCleansUp) {
   SetConfiguredGameCode("300146");
   ASSERT_TRUE(LoadAndInitialize());
   // The sample store refuses names that would leave the install folder.
-  CCommandGZFile command({InstallPath("Patch\\x.bin"), "C:\\Elsewhere\\x.bin", "http://127.0.0.1:9/x"},
-                         kListTime, 1, 0, CMP_TNE, CMP_SNE);
+  CCommandGZFile command(
+      {InstallPath("Patch\\x.bin"), "C:\\Elsewhere\\x.bin", "http://127.0.0.1:9/x"}, kListTime, 1,
+      0, CMP_TNE, CMP_SNE);
   const std::string compressed = InstallPath("Patch\\x.bin.gz");
   host::CreateDirectories(InstallPath("Patch"));
   ASSERT_TRUE(host::ReplaceFileContent(compressed, test::GzipMember("x")));
@@ -125,7 +129,7 @@ TEST_F(AddOnTest, WithoutALoadedModuleTheFileSystemDecides) {
   SetConfiguredGameCode("201103");
   InstallModule(VELIRO_SAMPLE_ADDON_FOLDER, "VAVezedudoVELIRO.dll");
   ASSERT_TRUE(LoadAndInitialize());
-  EXPECT_EQ(command.NeedUpdate(), 0);   // a loaded module alone is not add-on mode
+  EXPECT_EQ(command.NeedUpdate(), 0);  // a loaded module alone is not add-on mode
 }
 
 }  // namespace

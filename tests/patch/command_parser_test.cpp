@@ -39,7 +39,7 @@ TEST(ArgumentReader, ReadsPlainQuotedAndMissingArguments) {
   std::string_view rest = "  one\t'two words'  '' three ";
   EXPECT_EQ(ReadArgument(rest), "one");
   EXPECT_EQ(ReadArgument(rest), "two words");
-  EXPECT_EQ(ReadArgument(rest), "");   // an empty quoted argument is still an argument
+  EXPECT_EQ(ReadArgument(rest), "");  // an empty quoted argument is still an argument
   EXPECT_EQ(ReadArgument(rest), "three");
   EXPECT_EQ(ReadArgument(rest), std::nullopt);
 
@@ -57,8 +57,8 @@ TEST(ArgumentReader, PlainDecimalReading) {
   EXPECT_EQ(ReadPlainDecimal("1048576"), 1048576u);
   EXPECT_EQ(ReadPlainDecimal("01"), 1u);
   EXPECT_EQ(ReadPlainDecimal(""), 0u);
-  EXPECT_EQ(ReadPlainDecimal("1a"), 59u);                 // no check of the characters
-  EXPECT_EQ(ReadPlainDecimal("4294967296"), 0u);          // wraps at 32 bits
+  EXPECT_EQ(ReadPlainDecimal("1a"), 59u);         // no check of the characters
+  EXPECT_EQ(ReadPlainDecimal("4294967296"), 0u);  // wraps at 32 bits
   EXPECT_EQ(ReadPlainDecimal("4294967297"), 1u);
 }
 
@@ -75,11 +75,11 @@ TEST(Macros, FirstValueWinsAndUndefinedMacrosVanish) {
   };
   const Case cases[] = {
       {"%InstallPath%\\bin", "D:\\First\\bin"},
-      {"%Temp%\\setup.exe", "C:\\Temp\\\\setup.exe"},   // no normalisation of the doubled "\"
+      {"%Temp%\\setup.exe", "C:\\Temp\\\\setup.exe"},  // no normalisation of the doubled "\"
       {"%Missing%\\setup.exe", "\\setup.exe"},
-      {"%Loop%x", "%Loop%x"},                          // inserted values are not expanded again
-      {"%installpath%", ""},                           // names are case-sensitive
-      {"100% sure", "100% sure"},                      // a lone "%" ends the expansion
+      {"%Loop%x", "%Loop%x"},      // inserted values are not expanded again
+      {"%installpath%", ""},       // names are case-sensitive
+      {"100% sure", "100% sure"},  // a lone "%" ends the expansion
       {"a%b%c%InstallPath%", "acD:\\First"},
   };
   for (const auto& c : cases) EXPECT_EQ(ExpandedMacros(c.text, macros), c.expanded) << c.text;
@@ -146,8 +146,8 @@ TEST(PatchListLine, WorkedExample) {
   EXPECT_EQ(dir->GetType(), CMD_MKDIR);
   EXPECT_EQ(PathOf(*dir), "D:\\Games\\Veliro\\data\\cache");
 
-  EXPECT_FALSE(CreatePatchListCommand(
-      "; lines whose first word is not a keyword are ignored", macros));
+  EXPECT_FALSE(
+      CreatePatchListCommand("; lines whose first word is not a keyword are ignored", macros));
 }
 
 TEST(PatchListLine, EdgeCases) {
@@ -155,7 +155,7 @@ TEST(PatchListLine, EdgeCases) {
   struct Case {
     const char* line;
     bool parses;
-    const char* target;   // GetPath of the command
+    const char* target;  // GetPath of the command
   };
   const Case cases[] = {
       {"FILE 2014/11/05 09:30:00 1 a.txt", true, "D:\\Games\\Veliro\\a.txt"},
@@ -163,14 +163,14 @@ TEST(PatchListLine, EdgeCases) {
       {" \tfile\t2014/11/05 09:30:00 1 a.txt\r\n", true, "D:\\Games\\Veliro\\a.txt"},
       {"file 2014/11/05 09:30:00 1 'my docs\\read me.txt' /nt", true,
        "D:\\Games\\Veliro\\my docs\\read me.txt"},
-      {"gz 2014/11/05 09:30:00 10 5", false, ""},                  // four numbers, no path
-      {"file 2014/11 09:30:00 1 a.txt", false, ""},                 // a date part missing
-      {"file 2014/11/05 09:30 1 a.txt", false, ""},                 // a time part missing
+      {"gz 2014/11/05 09:30:00 10 5", false, ""},    // four numbers, no path
+      {"file 2014/11 09:30:00 1 a.txt", false, ""},  // a date part missing
+      {"file 2014/11/05 09:30 1 a.txt", false, ""},  // a time part missing
       {"file 2014/11/05 09:30:00 1 'unclosed", false, ""},
       {"del", false, ""},
       {"", false, ""},
       {"files 2014/11/05 09:30:00 1 a.txt", false, ""},
-      {"del ..\\..\\boot.ini", false, ""},                          // leaves the install folder
+      {"del ..\\..\\boot.ini", false, ""},  // leaves the install folder
       {"del bin\\..\\..\\x", false, ""},
       {"del ..%Undefined%\\x", false, ""},
       {"del %Temp%x", false, ""},
@@ -195,11 +195,8 @@ TEST(PatchListLine, CompareOptionsAreCaseSensitiveAndFoundAnywhere) {
     CompareMode size;
   };
   const Case cases[] = {
-      {"", CMP_TNE, CMP_SNE},
-      {"/TG /NS", CMP_TNE, CMP_SNE},
-      {"/tg", CMP_TG, CMP_SNE},
-      {"x/tgx/sg", CMP_TG, CMP_SG},
-      {"/tg /nt /sg /ns", CMP_NT, CMP_NS},
+      {"", CMP_TNE, CMP_SNE},       {"/TG /NS", CMP_TNE, CMP_SNE},       {"/tg", CMP_TG, CMP_SNE},
+      {"x/tgx/sg", CMP_TG, CMP_SG}, {"/tg /nt /sg /ns", CMP_NT, CMP_NS},
   };
   for (const auto& c : cases) {
     const auto command = CreatePatchListCommand(
@@ -226,7 +223,7 @@ TEST(InstallCommand, WorkedExample) {
   const auto& link = static_cast<const CCommandCreateShortCut&>(*shortcut);
   EXPECT_EQ(link.Target(), "D:\\Games\\Veliro\\Veliro.exe");
   EXPECT_EQ(link.LinkFile(), "C:\\users\\player\\Desktop\\Veliro.lnk");
-  EXPECT_EQ(link.Icon(), link.LinkFile());   // no icon: the link file argument
+  EXPECT_EQ(link.Icon(), link.LinkFile());  // no icon: the link file argument
 
   const auto setPath = CreateInstallCommand(
       "setreg reg://HKCU/Software/Example/Game/InstallPath %InstallPath%", macros);
@@ -261,7 +258,7 @@ TEST(InstallCommand, WorkedExample) {
   const auto home = CreateInstallCommand("setHomePage http://portal.example/?a=%b% c", macros);
   ASSERT_TRUE(home);
   EXPECT_EQ(home->GetType(), CMD_HOMEPAGE);
-  EXPECT_EQ(PathOf(*home), "http://portal.example/?a=%b% c");   // taken as written
+  EXPECT_EQ(PathOf(*home), "http://portal.example/?a=%b% c");  // taken as written
 }
 
 TEST(InstallCommand, ArgumentsAndOptions) {
@@ -274,18 +271,19 @@ TEST(InstallCommand, ArgumentsAndOptions) {
       {"MKDIR x", true},
       {"mkdir", false},
       {"createshortcut onlyTarget", false},
-      {"setreg reg://HKCU/x/y", false},   // no value
+      {"setreg reg://HKCU/x/y", false},  // no value
       {"run", false},
       {"setHomePage", false},
       {"copy a b", false},
       {"del '%Temp%\\x.tmp'", true},
-      {" mkdir x", false},   // the keyword is the text before the first blank
+      {" mkdir x", false},  // the keyword is the text before the first blank
   };
   for (const auto& c : cases) {
     EXPECT_EQ(CreateInstallCommand(c.command, macros) != nullptr, c.parses) << c.command;
   }
 
-  const auto icon = CreateInstallCommand("createshortcut a.exe b.lnk '%InstallPath%\\v.ico'", macros);
+  const auto icon =
+      CreateInstallCommand("createshortcut a.exe b.lnk '%InstallPath%\\v.ico'", macros);
   EXPECT_EQ(static_cast<const CCommandCreateShortCut&>(*icon).Icon(), "D:\\Games\\Veliro\\v.ico");
   const auto typeWord = CreateInstallCommand("setreg reg://HKCU/x/y 5 QWORD", macros);
   EXPECT_EQ(static_cast<const CCommandSetReg&>(*typeWord).ValueType(), host::REG_SZ);
@@ -304,7 +302,7 @@ TEST(InstallCommand, RunConditions) {
   EXPECT_FALSE(exist->IsNegated());
   EXPECT_EQ(exist->Path(), "reg://HKLM/Software/X/Y");
 
-  EXPECT_FALSE(conditionOf("run a.exe /test exist(x)"));   // the colon is required
+  EXPECT_FALSE(conditionOf("run a.exe /test exist(x)"));  // the colon is required
   EXPECT_FALSE(conditionOf("run a.exe /test:same(x)"));
   EXPECT_FALSE(conditionOf("run a.exe /test:exist(x"));
 
@@ -315,7 +313,7 @@ TEST(InstallCommand, RunConditions) {
 
   const auto* later = dynamic_cast<const CRegExist*>(conditionOf(
       "run a.exe /test:exist(reg://HKLM/a/b) /other /test:!RegEq(reg://HKLM/a/b,reg_sz,Yes)"));
-  ASSERT_TRUE(later);   // a later condition replaces an earlier one
+  ASSERT_TRUE(later);  // a later condition replaces an earlier one
   EXPECT_TRUE(later->IsNegated());
   EXPECT_EQ(later->ValueType(), host::REG_SZ);
   EXPECT_EQ(later->Expected(), "Yes");

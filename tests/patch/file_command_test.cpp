@@ -23,7 +23,7 @@ TEST(CompareListTime, OneSecondToleranceInOneDirection) {
   };
   const Case cases[] = {
       {t(10, 0, 0), t(10, 0, 0), 0},
-      {t(10, 0, 0), t(10, 0, 1), 0},    // the file one second ahead is the same
+      {t(10, 0, 0), t(10, 0, 1), 0},  // the file one second ahead is the same
       {t(10, 0, 0), t(10, 0, 2), -1},
       {t(10, 0, 0), t(9, 59, 59), 1},   // the file one second behind differs
       {t(12, 0, 59), t(12, 1, 0), -1},  // the minutes decide first
@@ -89,12 +89,12 @@ TEST_F(FileCommandTest, MinutesDecideBeforeTheTolerance) {
 TEST_F(FileCommandTest, ExistenceComesBeforeTheEnabledFlag) {
   auto command = Command(100, CMP_TNE, CMP_SNE);
   command.SetEnabled(0);
-  EXPECT_EQ(command.NeedUpdate(), 1);   // missing
+  EXPECT_EQ(command.NeedUpdate(), 1);  // missing
   PlaceFile("a.bin", "wrong size", Time(2001, 1, 1, 0, 0, 0));
-  EXPECT_EQ(command.NeedUpdate(), 0);   // present and disabled
+  EXPECT_EQ(command.NeedUpdate(), 0);  // present and disabled
   host::CreateDirectories(InstallPath("folder.bin"));
   auto folder = CCommandFile({"", InstallPath("folder.bin"), ""}, kListTime, 0, CMP_NT, CMP_NS);
-  EXPECT_EQ(folder.NeedUpdate(), 1);    // a folder is no file
+  EXPECT_EQ(folder.NeedUpdate(), 1);  // a folder is no file
 }
 
 TEST_F(FileCommandTest, FileCommandRetimesAnExistingTarget) {
@@ -141,7 +141,7 @@ TEST_F(FileCommandTest, GzipCommandKeepsTheOldFileWhenDecodingFails) {
 
   EXPECT_EQ(command.InstallDownloaded(compressed, nullptr), 0);
   EXPECT_EQ(ReadFile(target), "old content");
-  EXPECT_EQ(ReadFile(compressed), broken);   // kept for inspection
+  EXPECT_EQ(ReadFile(compressed), broken);  // kept for inspection
   EXPECT_EQ(NamesIn(InstallPath("data")), (std::vector<std::string>{"world.pak", "world.pak.gz"}));
 }
 
@@ -154,15 +154,16 @@ TEST(DisplayedFileName, LastComponentWithoutGzSuffix) {
 TEST_F(FileCommandTest, FolderPathAndReadOnlyHelpers) {
   EXPECT_TRUE(CreateFolderPath(InstallPath("one\\two\\three")));
   EXPECT_TRUE(host::IsDirectory(InstallPath("one\\two\\three")));
-  EXPECT_FALSE(CreateFolderPath(InstallPath("one\\two\\three")));   // the last step exists
+  EXPECT_FALSE(CreateFolderPath(InstallPath("one\\two\\three")));  // the last step exists
 
   const std::string path = PlaceFile("ro.txt", "x", Time(2010, 5, 6, 7, 8, 9));
-  EXPECT_TRUE(ClearReadOnly(path));   // not read-only: nothing to do
+  EXPECT_TRUE(ClearReadOnly(path));  // not read-only: nothing to do
   host::SetFileAttributes(path, host::FILE_ATTRIBUTE_READONLY | host::FILE_ATTRIBUTE_HIDDEN);
   const auto before = host::GetFileTimes(path);
   EXPECT_TRUE(ClearReadOnly(path));
-  EXPECT_EQ(host::GetFileAttributes(path) & (host::FILE_ATTRIBUTE_READONLY | host::FILE_ATTRIBUTE_HIDDEN),
-            host::FILE_ATTRIBUTE_HIDDEN);
+  EXPECT_EQ(
+      host::GetFileAttributes(path) & (host::FILE_ATTRIBUTE_READONLY | host::FILE_ATTRIBUTE_HIDDEN),
+      host::FILE_ATTRIBUTE_HIDDEN);
   EXPECT_EQ(host::GetFileTimes(path)->lastWrite, before->lastWrite);
   EXPECT_FALSE(ClearReadOnly(InstallPath("missing.txt")));
   EXPECT_FALSE(ClearReadOnly("C:\\" + std::string(260, 'a')));

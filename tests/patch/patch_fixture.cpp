@@ -21,7 +21,9 @@ PatchFixture::PatchFixture() {
   macros_.Add("InstallUrl", "http://127.0.0.1:9/patch");
 }
 
-PatchFixture::~PatchFixture() { g_VAVezedudoAddOn.Release(); }
+PatchFixture::~PatchFixture() {
+  g_VAVezedudoAddOn.Release();
+}
 
 std::string PatchFixture::InstallPath(std::string_view relative) const {
   return host::JoinWindowsPath(installFolder_, relative);
@@ -63,7 +65,8 @@ SYSTEMTIME Time(int year, int month, int day, int hour, int minute, int second) 
 
 std::string GzipMember(std::string_view content) {
   z_stream stream{};
-  if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+  if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) !=
+      Z_OK) {
     throw std::runtime_error("deflateInit2 failed");
   }
   std::string out(deflateBound(&stream, static_cast<uLong>(content.size())) + 64, '\0');

@@ -58,7 +58,7 @@ TEST_F(SystemCommandTest, DelAndRmdirReportSuccessWhateverHappens) {
   EXPECT_EQ(del.Execute(nullptr), 1);
   EXPECT_FALSE(host::PathExists(file));
   EXPECT_EQ(del.NeedUpdate(), 0);
-  EXPECT_EQ(del.Execute(nullptr), 1);   // already gone
+  EXPECT_EQ(del.Execute(nullptr), 1);  // already gone
 
   host::CreateDirectories(InstallPath("empty"));
   PlaceFile("full\\keep.txt", "k", test::Time(2010, 1, 1, 0, 0, 0));
@@ -77,7 +77,7 @@ TEST_F(SystemCommandTest, MkdirMakesOneFolderLevelOrARegistryKey) {
   };
   const Case cases[] = {
       {"mkdir '%InstallPath%\\Veliro Tools'", 1},
-      {"mkdir %InstallPath%\\missing\\child", 1},   // nothing made, still 1
+      {"mkdir %InstallPath%\\missing\\child", 1},  // nothing made, still 1
       {"mkdir reg://HKLM/Software/Example/Runtime", 1},
       {"mkdir REG://hkcu\\Software\\Example\\Game", 1},
       {"mkdir reg://HKCR/.veliro", 0},
@@ -94,7 +94,7 @@ TEST_F(SystemCommandTest, MkdirMakesOneFolderLevelOrARegistryKey) {
 TEST_F(SystemCommandTest, SetregWritesTextAndNumbers) {
   EXPECT_EQ(Run("setreg reg://HKCU/Software/Example/Game/InstallPath %InstallPath%"), 1);
   EXPECT_EQ(Run("setreg reg://HKCU/Software/Example/Game/Ready 01 DWORD"), 1);
-  EXPECT_EQ(Run("setreg reg://HKCR/.veliro/ VeliroFile"), 1);   // default value, below HKCR
+  EXPECT_EQ(Run("setreg reg://HKCR/.veliro/ VeliroFile"), 1);  // default value, below HKCR
   EXPECT_EQ(Run("setreg reg://HKU/Software/x/y 1"), 0);
   EXPECT_EQ(Run("setreg HKCU/Software/x/y 1"), 0);
   EXPECT_EQ(Run("setreg reg://HKCU/NoValueName 1"), 0);
@@ -130,15 +130,15 @@ TEST_F(SystemCommandTest, Conditions) {
   SetValue(RegistryRoot::LocalMachine, "Software\\Example\\Runtime", "Name",
            RegistryValue::String("Runtime 10"));
   SetValue(RegistryRoot::LocalMachine, "Software\\Example\\Runtime", "Long",
-           RegistryValue::String(std::string(128, 'l')));   // 258 bytes with its NUL
+           RegistryValue::String(std::string(128, 'l')));  // 258 bytes with its NUL
   SetValue(RegistryRoot::LocalMachine, "Software\\Example\\Runtime", "Fits",
-           RegistryValue::String(std::string(127, 'f')));   // 256 bytes
+           RegistryValue::String(std::string(127, 'f')));  // 256 bytes
   const std::string key = "reg://HKLM/Software/Example/Runtime/";
   const std::string dword = key + "Installed,REG_DWORD,";
   PlaceFile("present.txt", "x", test::Time(2010, 1, 1, 0, 0, 0));
 
   struct Case {
-    std::string condition;   // as written after "/test:"
+    std::string condition;  // as written after "/test:"
     bool holds;
   };
   const Case cases[] = {
@@ -146,7 +146,7 @@ TEST_F(SystemCommandTest, Conditions) {
       {"!exist(" + key + "Anything)", false},
       {"exist(reg://HKLM/Software/Example/Missing/x)", false},
       {"!exist(reg://HKLM/Software/Example/Missing/x)", true},
-      {"exist(" + InstallPath("present.txt") + ")", false},   // no file test
+      {"exist(" + InstallPath("present.txt") + ")", false},  // no file test
       {"regeq(" + dword + "1)", true},
       {"regeq(" + dword + "01)", true},
       {"regeq(" + dword + "2)", false},
@@ -175,15 +175,16 @@ TEST_F(SystemCommandTest, RunIsSkippedWhenItsConditionFails) {
   EXPECT_EQ(Run("run '%InstallPath%\\missing.exe' /test:exist(reg://HKLM/No/Such)"), 0);
   EXPECT_EQ(Run("run '%InstallPath%\\missing.exe' /test:!exist(reg://HKLM/No/Such)"),
             static_cast<int>(host::ERROR_FILE_NOT_FOUND));
-  EXPECT_EQ(Run("run '%InstallPath%\\missing setup.exe /q'"), 0);   // installer missing
+  EXPECT_EQ(Run("run '%InstallPath%\\missing setup.exe /q'"), 0);  // installer missing
   EXPECT_FALSE(host::PathExists("C:\\TempDir"));
 }
 
 TEST_F(SystemCommandTest, ShortcutBecomesADesktopEntry) {
   host::CreateDirectories("C:\\users\\player\\Desktop");
-  EXPECT_EQ(Run("createshortcut '%InstallPath%\\Veliro.exe' 'C:\\users\\player\\Desktop\\Veliro.LNK' "
-                "'%InstallPath%\\veliro.ico'"),
-            1);
+  EXPECT_EQ(
+      Run("createshortcut '%InstallPath%\\Veliro.exe' 'C:\\users\\player\\Desktop\\Veliro.LNK' "
+          "'%InstallPath%\\veliro.ico'"),
+      1);
   const std::string entry = ReadFile("C:\\users\\player\\Desktop\\Veliro.desktop");
   EXPECT_NE(entry.find("[Desktop Entry]\n"), std::string::npos) << entry;
   EXPECT_NE(entry.find("\nName=Veliro\n"), std::string::npos) << entry;
@@ -196,10 +197,13 @@ TEST_F(SystemCommandTest, ShortcutBecomesADesktopEntry) {
       << entry;
 
   for (const char* target : {"http://portal.example/", "HTTP://PORTAL.EXAMPLE/"}) {
-    EXPECT_EQ(Run(std::string("createshortcut ") + target + " C:\\users\\player\\Desktop\\Portal.lnk"), 1);
+    EXPECT_EQ(
+        Run(std::string("createshortcut ") + target + " C:\\users\\player\\Desktop\\Portal.lnk"),
+        1);
     const std::string link = ReadFile("C:\\users\\player\\Desktop\\Portal.desktop");
-    EXPECT_NE(link.find("\nType=Link\nURL=" + std::string(target) + "\n"), std::string::npos) << link;
-    EXPECT_EQ(link.find("Path="), std::string::npos) << link;   // no working folder
+    EXPECT_NE(link.find("\nType=Link\nURL=" + std::string(target) + "\n"), std::string::npos)
+        << link;
+    EXPECT_EQ(link.find("Path="), std::string::npos) << link;  // no working folder
   }
   EXPECT_EQ(Run("createshortcut a.exe C:\\no\\such\\folder\\x.lnk"), 0);
 }

@@ -23,7 +23,7 @@ class UnGzTest : public test::PatchFixture {
 };
 
 TEST_F(UnGzTest, DecodesWhatGzipReadingAccepts) {
-  const std::string big(100000, 'b');   // several 16 KiB blocks
+  const std::string big(100000, 'b');  // several 16 KiB blocks
   struct Case {
     const char* what;
     std::string compressed;
@@ -31,7 +31,8 @@ TEST_F(UnGzTest, DecodesWhatGzipReadingAccepts) {
   };
   const Case cases[] = {
       {"one member", test::GzipMember("hello"), "hello"},
-      {"members in a row", test::GzipMember("first ") + test::GzipMember(big) + test::GzipMember("last"),
+      {"members in a row",
+       test::GzipMember("first ") + test::GzipMember(big) + test::GzipMember("last"),
        "first " + big + "last"},
       {"not gzip data", "plain text, copied as it is", "plain text, copied as it is"},
       {"empty file", "", ""},
@@ -47,7 +48,7 @@ TEST_F(UnGzTest, DecodesWhatGzipReadingAccepts) {
 TEST_F(UnGzTest, ADamagedMemberLeavesTheOldOutputAndTheInput) {
   const std::string member = test::GzipMember(std::string(40000, 'z') + "tail");
   std::string badCrc = member;
-  badCrc[badCrc.size() - 6] ^= 0x5A;   // inside the CRC-32 of the trailer
+  badCrc[badCrc.size() - 6] ^= 0x5A;  // inside the CRC-32 of the trailer
   std::string badLength = member;
   badLength[badLength.size() - 2] ^= 0x01;
   std::string badData = member;

@@ -23,7 +23,9 @@ std::string Utf8(const VeliroAddOnChar* text) {
   return host::Utf16ToUtf8(std::u16string_view(text)).value_or(std::string());
 }
 
-VeliroAddOnBool Result(bool value) { return value ? 1 : 0; }
+VeliroAddOnBool Result(bool value) {
+  return value ? 1 : 0;
+}
 
 }  // namespace
 
@@ -44,13 +46,16 @@ VELIRO_ADDON_EXPORT VeliroAddOnBool fnRelease(void) {
   return 1;
 }
 
-VELIRO_ADDON_EXPORT VeliroAddOnBool fnSetReLinkEnable(VeliroAddOnBool /*enable*/) { return 1; }
+VELIRO_ADDON_EXPORT VeliroAddOnBool fnSetReLinkEnable(VeliroAddOnBool /*enable*/) {
+  return 1;
+}
 
 VELIRO_ADDON_EXPORT VeliroAddOnBool fnGetFileInfo(const VeliroAddOnChar* path,
                                                   VeliroAddOnFileInfo* info) {
   const auto stored = g_store.Info(Utf8(path));
   if (!stored || info == nullptr) return 0;
-  *info = VeliroAddOnFileInfo{stored->size, stored->lastWrite.ticks, host::FILE_ATTRIBUTE_NORMAL, 0};
+  *info =
+      VeliroAddOnFileInfo{stored->size, stored->lastWrite.ticks, host::FILE_ATTRIBUTE_NORMAL, 0};
   return 1;
 }
 
@@ -103,5 +108,7 @@ VELIRO_ADDON_EXPORT VeliroAddOnBool fnRemoveFile(const VeliroAddOnChar* path) {
 }
 
 #ifndef VELIRO_SAMPLE_ADDON_WITHOUT_IS_IGNORE_FILE
-VELIRO_ADDON_EXPORT VeliroAddOnBool fnIsIgnoreFile(const VeliroAddOnChar* /*path*/) { return 0; }
+VELIRO_ADDON_EXPORT VeliroAddOnBool fnIsIgnoreFile(const VeliroAddOnChar* /*path*/) {
+  return 0;
+}
 #endif

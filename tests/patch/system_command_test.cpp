@@ -11,6 +11,7 @@
 #include "patch/command_set_reg.h"
 #include "patch/patch_command_parser.h"
 #include "patch/run_condition.h"
+#include "patch/system_folder_macros.h"
 #include "platform/files.h"
 #include "platform/last_error.h"
 #include "platform/registry.h"
@@ -206,6 +207,19 @@ TEST_F(SystemCommandTest, ShortcutBecomesADesktopEntry) {
     EXPECT_EQ(link.find("Path="), std::string::npos) << link;  // no working folder
   }
   EXPECT_EQ(Run("createshortcut a.exe C:\\no\\such\\folder\\x.lnk"), 0);
+}
+
+TEST_F(SystemCommandTest, SystemFolderMacrosKeepTheJobsOwnValues) {
+  MacroTable macros;
+  macros.Add("Desktop", "D:\\Chosen");
+  AddSystemFolderMacros(macros);
+  EXPECT_EQ(*macros.Find("Desktop"), "D:\\Chosen");
+  EXPECT_EQ(*macros.Find("ProgramFiles"), "C:\\Program Files");
+  ASSERT_TRUE(macros.Find("Temp"));
+  EXPECT_TRUE(macros.Find("Temp")->ends_with('\\'));
+  for (const char* name : {"Programs", "Favorites", "HomePath"}) {
+    EXPECT_TRUE(macros.Find(name)) << name;
+  }
 }
 
 TEST(DesktopEntry, PathsAndQuoting) {

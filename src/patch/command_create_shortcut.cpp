@@ -93,7 +93,8 @@ std::string DesktopEntryText(std::string_view target, std::string_view linkFile,
   } else {
     text += "Type=Application\n";
     text += "Exec=" + EscapeValue(ExecLine(target)) + "\n";
-    text += "Path=" + EscapeValue(HostPathText(host::WindowsParentFolder(target))) + "\n";
+    const std::string folder = host::WindowsParentFolder(target);
+    if (!folder.empty()) text += "Path=" + EscapeValue(HostPathText(folder)) + "\n";
   }
   // Without an icon of its own the link names itself, which a desktop cannot show.
   if (!icon.empty() && icon != linkFile) text += "Icon=" + EscapeValue(HostPathText(icon)) + "\n";

@@ -50,6 +50,7 @@ bool DecodeInto(gzFile input, host::File& output, std::size_t blockSize) {
 
 bool UnGz(std::string_view compressedPath, std::string_view outputPath,
           CallBackHandler* /*handler*/, std::size_t blockSize) {
+  if (blockSize == 0) blockSize = kUnGzBlockSize;
   const auto hostCompressed = host::ToHostPath(compressedPath);
   if (!hostCompressed) return false;
   GzReader input(gzopen(hostCompressed->c_str(), "rb"));

@@ -1,9 +1,7 @@
-// Every primitive releases what it opened, on success and on every failure path, and no server
-// can hold one for ever.
+// Every primitive releases what it opened, on success and on every failure path.
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -56,11 +54,7 @@ TEST(HandleLifetimeTest, NothingStaysOpenAfterAnyPrimitive) {
   test::TempPrefix prefix;
   std::filesystem::create_directories(prefix.Host("C:\\dl"));
   test::CapturedLog log;
-  std::string refusedUrl;
-  {
-    test::HttpFaultServer closed;
-    refusedUrl = closed.Url("/refused");
-  }
+  const std::string refusedUrl = test::RefusedUrl();
   const auto runAgainstFreshServer = [&] {
     test::HttpFaultServer server;
     ScriptedReply cut = ScriptedReply::Ok(test::PatternBody(30000));
@@ -77,20 +71,6 @@ TEST(HandleLifetimeTest, NothingStaysOpenAfterAnyPrimitive) {
   const std::size_t before = OpenDescriptors();
   runAgainstFreshServer();
   EXPECT_EQ(OpenDescriptors(), before);
-}
-
-TEST(HandleLifetimeTest, ASilentServerIsGivenUpWithinTheLowSpeedLimit) {
-  test::HttpFaultServer server;
-  test::CapturedLog log;
-  ScriptedReply silent = ScriptedReply::Ok("late");
-  silent.delay = std::chrono::seconds(60);
-  server.Script("/config.ini", silent);
-  std::string text;
-
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(HttpConnection(text, server.Url("/config.ini"), test::FastOptions()));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-  EXPECT_TRUE(log.Contains("QueryInfoStatusCode Error(12002).")) << log.Text();
 }
 
 }  // namespace

@@ -15,12 +15,6 @@ namespace {
 
 using test::ScriptedReply;
 
-// A URL on which nothing listens: the port of a server that has just stopped.
-std::string RefusedUrl() {
-  test::HttpFaultServer closed;
-  return closed.Url("/refused");
-}
-
 struct TextCase {
   const char* name;
   ScriptedReply reply;
@@ -89,7 +83,7 @@ TEST(HttpConnectionTest, FollowsRedirectsAndReportsUnreachableServers) {
   EXPECT_TRUE(HttpConnection(text, server.Url("/old/config.ini"), test::FastOptions()));
   EXPECT_EQ(text, "moved=1");
 
-  EXPECT_FALSE(HttpConnection(text, RefusedUrl(), test::FastOptions()));
+  EXPECT_FALSE(HttpConnection(text, test::RefusedUrl(), test::FastOptions()));
   EXPECT_TRUE(log.Contains("OpenURL Error(12029).")) << log.Text();
 }
 
@@ -134,7 +128,7 @@ TEST(HttpConnectionReadFileTest, FirstBlockTable) {
 TEST(HttpConnectionReadFileTest, UnreachableServerFails) {
   test::CapturedLog log;
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(), &std::fclose);
-  EXPECT_EQ(HttpConnectionReadFile(file.get(), RefusedUrl(), test::FastOptions()), -1);
+  EXPECT_EQ(HttpConnectionReadFile(file.get(), test::RefusedUrl(), test::FastOptions()), -1);
   EXPECT_TRUE(log.Contains("hConnect Error(12029).")) << log.Text();
 }
 

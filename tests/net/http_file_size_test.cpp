@@ -17,11 +17,6 @@ namespace {
 
 using test::ScriptedReply;
 
-std::string RefusedUrl() {
-  test::HttpFaultServer closed;
-  return closed.Url("/refused");
-}
-
 struct SizeCase {
   const char* name;
   ScriptedReply reply;
@@ -66,7 +61,7 @@ TEST(HttpGetFileSizeTest, UnreachableServerIsRetriedTwentyTimes) {
   test::CapturedLog log;
   std::uint64_t size = 0;
   DWORD errorCode = 0;
-  EXPECT_FALSE(HttpGetFileSize(RefusedUrl(), size, errorCode, test::FastOptions()));
+  EXPECT_FALSE(HttpGetFileSize(test::RefusedUrl(), size, errorCode, test::FastOptions()));
   EXPECT_EQ(errorCode, HTTP_SIZE_NOT_OPENED);
   EXPECT_EQ(log.Count("ReConnection(iCount : "), 20u);
   EXPECT_TRUE(log.Contains("ReConnection(iCount : 19, GetLastError : 12029)")) << log.Text();
@@ -129,7 +124,7 @@ TEST_F(HttpManagerTest, RequestNeedsStatus200AndALength) {
   EXPECT_TRUE(manager.Request(server_.Url("/ok"), "Agent/2"));
   EXPECT_EQ(server_.Requests().back().Header("User-Agent"), "Agent/2");
   EXPECT_FALSE(manager.Request(server_.Url("/missing"), "Agent/2"));
-  EXPECT_FALSE(manager.Request(RefusedUrl(), "Agent/2"));
+  EXPECT_FALSE(manager.Request(test::RefusedUrl(), "Agent/2"));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
-// What the network suites share: a log captured into a temporary file, short transfer limits, and
-// a download target in a fresh prefix.
+// What the network suites share: a log captured into a temporary file, short transfer limits,
+// bodies and addresses for the servers.
 
 #include <chrono>
 #include <memory>
@@ -10,6 +10,7 @@
 #include "app/log.h"
 #include "net/transfer_options.h"
 #include "platform/text.h"
+#include "support/http_fault_server.h"
 #include "support/temp_folder.h"
 
 namespace veliro::test {
@@ -47,6 +48,12 @@ inline net::TransferOptions FastOptions() {
   options.connectTimeout = std::chrono::seconds(2);
   options.lowSpeedTime = std::chrono::seconds(1);
   return options;
+}
+
+// A URL on loopback where nothing listens: the port of a server that has just stopped.
+inline std::string RefusedUrl() {
+  HttpFaultServer closed;
+  return closed.Url("/refused");
 }
 
 // A body whose bytes all differ from their neighbours, so that a misplaced block shows.

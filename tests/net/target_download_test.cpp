@@ -169,14 +169,8 @@ TEST_F(TargetDownloadTest, A416IsReportedOnce) {
 }
 
 TEST_F(TargetDownloadTest, UnreachableServerFailsAfterReconnecting) {
-  const std::string url = server_.Url(kPath);
-  COrluneFile target;
-  target.SetFilePath(kLocal);
-  target.SetTotalSize(20000);
-  {
-    test::HttpFaultServer closed;  // a port that was just released: nothing listens there any more
-    target.SetUrl(closed.Url(kPath));
-  }
+  COrluneFile& target = Target(20000);
+  target.SetUrl(test::RefusedUrl());
   EXPECT_FALSE(TargetDownload(target, nullptr, test::FastOptions()));
   EXPECT_FALSE(log_.Contains("nReTryCount"));  // no further passes
 }

@@ -8,7 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <sstream>
 #include <string>
 
 #include "net/http_connection.h"
@@ -37,6 +37,14 @@ void WriteSparse(const std::filesystem::path& path, std::uint64_t size, const st
               static_cast<ssize_t>(tail.size()));
   }
   ::close(fd);
+}
+
+// The access-log line of the first request whose line holds `needle`; empty when there is none.
+std::string LogLine(const std::string& log, std::string_view needle) {
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);)
+    if (line.find(needle) != std::string::npos) return line;
+  return {};
 }
 
 std::string ReadTail(const std::filesystem::path& path, std::size_t bytes) {
@@ -83,7 +91,7 @@ TEST(NginxTransferTest, CompleteFileAnswered416IsFetchedAgainWhole) {
 
   EXPECT_EQ(test::ReadHostFile(prefix.Host("C:\\dl\\client.pak.gz")), body);
   const std::string log = nginx.AccessLog(3);
-  EXPECT_TRUE(std::regex_search(log, std::regex("\" 416 \\d+ \"bytes=30000-\""))) << log;
+  EXPECT_NE(LogLine(log, "\"bytes=30000-\"").find("\" 416 "), std::string::npos) << log;
   EXPECT_NE(log.find("\" 206 30000 \"bytes=0-\""), std::string::npos) << log;
 }
 
@@ -137,10 +145,11 @@ TEST(NginxTransferTest, OneSessionKeepsItsConnectionAlive) {
   internet.Close();
 
   const std::string log = nginx.AccessLog(2);
-  std::smatch first, second;
-  ASSERT_TRUE(std::regex_search(log, first, std::regex("GET /a.txt .* (\\d+)\n"))) << log;
-  ASSERT_TRUE(std::regex_search(log, second, std::regex("GET /b.txt .* (\\d+)\n"))) << log;
-  EXPECT_EQ(first[1], second[1]) << log;
+  // The last field of a line is nginx's connection number.
+  const std::string first = LogLine(log, "GET /a.txt");
+  const std::string second = LogLine(log, "GET /b.txt");
+  ASSERT_FALSE(first.empty() || second.empty()) << log;
+  EXPECT_EQ(first.substr(first.rfind(' ')), second.substr(second.rfind(' '))) << log;
 }
 
 TEST(NginxTransferTest, CertificatesAreVerified) {

@@ -175,6 +175,16 @@ TEST_F(TargetDownloadTest, UnreachableServerFailsAfterReconnecting) {
   EXPECT_FALSE(log_.Contains("nReTryCount"));  // no further passes
 }
 
+TEST_F(TargetDownloadTest, ALocalFileThatCannotBeOpenedEndsTheDownload) {
+  server_.Script(kPath, Ranged());
+  COrluneFile& target = Target(20000);
+  target.SetFilePath("C:\\no such folder\\client.bin");
+
+  EXPECT_FALSE(TargetDownload(target, nullptr, test::FastOptions()));
+  EXPECT_TRUE(log_.Contains("Exception Error : ")) << log_.Text();
+  EXPECT_TRUE(server_.Requests().empty());
+}
+
 TEST_F(TargetDownloadTest, StalledBodyEndsThePassWithinTheLowSpeedLimit) {
   ScriptedReply stalled = Ranged(4000);
   stalled.stall = std::chrono::seconds(30);

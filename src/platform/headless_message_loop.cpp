@@ -39,7 +39,7 @@ MessageLoop::TimerToken HeadlessMessageLoop::StartTimer(UINT periodMs, Task tick
 }
 
 bool HeadlessMessageLoop::StopTimer(TimerToken token) {
-  Task dropped;   // destroyed outside the lock: a tick may own things whose destructors post
+  Task dropped;  // destroyed outside the lock: a tick may own things whose destructors post
   std::lock_guard lock(mutex_);
   const auto found = timers_.find(token);
   if (found == timers_.end()) return false;

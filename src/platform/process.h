@@ -14,6 +14,8 @@
 //        without a runner the start fails with ERROR_BAD_EXE_FORMAT (193). The runner sees
 //        WINEPREFIX set to the launcher's prefix unless it is already set.
 //   ELF, or a "#!" script: directly, with the rest of the command line split into arguments.
+//   anything else named *.bat or *.cmd (a batch script): through the runner as "cmd /c <its
+//        Windows path> <arguments>", as Windows runs batch files through its command processor.
 //   anything else: fails with ERROR_BAD_EXE_FORMAT.
 // A missing program fails with ERROR_FILE_NOT_FOUND (2), a missing working folder with
 // ERROR_DIRECTORY (267). The child inherits no descriptor beyond standard input and output.

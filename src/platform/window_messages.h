@@ -74,7 +74,9 @@ class WindowHandle {
       : window_(CreateMessageWindow(std::move(loop), std::move(handler))) {}
   WindowHandle(const WindowHandle&) = delete;
   WindowHandle& operator=(const WindowHandle&) = delete;
-  WindowHandle(WindowHandle&& other) noexcept : window_(other.window_) { other.window_ = kNoWindow; }
+  WindowHandle(WindowHandle&& other) noexcept : window_(other.window_) {
+    other.window_ = kNoWindow;
+  }
   WindowHandle& operator=(WindowHandle&& other) noexcept {
     if (this != &other) {
       Reset();

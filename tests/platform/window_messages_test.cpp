@@ -37,7 +37,7 @@ TEST(WindowMessages, CrossThreadSendBlocksUntilTheOwnerHasHandledIt) {
   constexpr int kSenders = 8;
   constexpr int kMessagesEach = 50;
   const std::thread::id owner = std::this_thread::get_id();
-  std::vector<std::vector<int>> seen(kSenders);   // written on the owner thread only
+  std::vector<std::vector<int>> seen(kSenders);  // written on the owner thread only
   std::atomic<bool> handlerOffOwner{false};
 
   WindowOnLoop fixture([&](HWND, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
@@ -176,7 +176,7 @@ LRESULT SendWithDeadline(HWND window, UINT message, DWORD& error) {
   });
   if (result.wait_for(5s) != std::future_status::ready) {
     ADD_FAILURE() << "SendMessage hung";
-    std::abort();   // a hung sender thread cannot be joined
+    std::abort();  // a hung sender thread cannot be joined
   }
   return result.get();
 }
@@ -214,7 +214,8 @@ TEST(WindowMessages, SendIntoALoopThatEndsOrHasEndedFailsInsteadOfHanging) {
 }
 
 TEST(WindowMessages, DestroyedWindowRefusesMessagesAndTimers) {
-  auto fixture = std::make_unique<WindowOnLoop>([](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 1; });
+  auto fixture =
+      std::make_unique<WindowOnLoop>([](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 1; });
   const HWND window = fixture->window.get();
   ASSERT_TRUE(host::IsWindow(window));
   fixture->window.Reset();

@@ -35,7 +35,7 @@ namespace host {
 
 // A started process. Destroying the handle neither waits for nor ends the process (it runs on,
 // as a Windows process does when its handle is closed); the host's bookkeeping of the child is
-// cleaned up in the background.
+// cleaned up in the background. One handle is used by one thread at a time.
 class Process {
  public:
   Process() = default;

@@ -8,6 +8,9 @@
 // destroyed) before the message is handled, SendMessage returns 0 with ERROR_INVALID_WINDOW_HANDLE
 // instead of waiting for an answer that cannot come. Timers deliver WM_TIMER (WPARAM = timer id)
 // on the owner thread.
+//
+// A blocked sender does not serve messages of its own meanwhile, so two loop threads must not
+// send to each other's windows; the launcher's senders (its worker thread) own no windows.
 
 #include <cstdint>
 #include <functional>

@@ -105,19 +105,27 @@ int HeadlessMessageLoop::Run() {
   std::unique_lock lock(mutex_);
   if (ended_) return -1;
   const int depth = ++depth_;
+  // Leaves this run's level however the run ends, also when a handler throws through it.
+  struct Level {
+    HeadlessMessageLoop& loop;
+    std::unique_lock<std::mutex>& lock;
+    int depth;
+    ~Level() {
+      if (!lock.owns_lock()) lock.lock();
+      loop.endRequests_.erase(depth);
+      const bool outermost = --loop.depth_ == 0;
+      lock.unlock();
+      if (outermost) loop.End();
+    }
+  } level{*this, lock, depth};
+
   while (std::optional<Task> task = Next(lock, true, depth)) {
     lock.unlock();
     (*task)();
     task.reset();
     lock.lock();
   }
-  const int result = endRequests_[depth];
-  endRequests_.erase(depth);
-  --depth_;
-  const bool outermost = depth_ == 0;
-  lock.unlock();
-  if (outermost) End();
-  return result;
+  return endRequests_[depth];
 }
 
 int HeadlessMessageLoop::RunPending() {

@@ -105,27 +105,29 @@ int HeadlessMessageLoop::Run() {
   std::unique_lock lock(mutex_);
   if (ended_) return -1;
   const int depth = ++depth_;
-  // Leaves this run's level however the run ends, also when a handler throws through it.
-  struct Level {
-    HeadlessMessageLoop& loop;
-    std::unique_lock<std::mutex>& lock;
-    int depth;
-    ~Level() {
-      if (!lock.owns_lock()) lock.lock();
-      loop.endRequests_.erase(depth);
-      const bool outermost = --loop.depth_ == 0;
+  try {
+    while (std::optional<Task> task = Next(lock, true, depth)) {
       lock.unlock();
-      if (outermost) loop.End();
+      (*task)();
+      task.reset();
+      lock.lock();
     }
-  } level{*this, lock, depth};
-
-  while (std::optional<Task> task = Next(lock, true, depth)) {
-    lock.unlock();
-    (*task)();
-    task.reset();
-    lock.lock();
+  } catch (...) {
+    // A handler threw through the loop: leave this run's level as an ordinary end would.
+    if (!lock.owns_lock()) lock.lock();
+    LeaveRun(lock, depth);
+    throw;
   }
-  return endRequests_[depth];
+  const int result = endRequests_[depth];
+  LeaveRun(lock, depth);
+  return result;
+}
+
+void HeadlessMessageLoop::LeaveRun(std::unique_lock<std::mutex>& lock, int depth) {
+  endRequests_.erase(depth);
+  const bool outermost = --depth_ == 0;
+  lock.unlock();
+  if (outermost) End();
 }
 
 int HeadlessMessageLoop::RunPending() {

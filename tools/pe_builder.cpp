@@ -83,9 +83,11 @@ std::string BuildResourceSection(const std::vector<PeResource>& resources,
     size += 16;
   }
   std::map<std::u16string, std::uint32_t> nameStrings;
+  std::vector<std::u16string> namesInPlace;
   const auto placeName = [&](const host::ResourceKey& key) {
     if (!key.IsNumber() && !nameStrings.count(key.name())) {
       nameStrings[key.name()] = size;
+      namesInPlace.push_back(key.name());
       size += static_cast<std::uint32_t>(2 + 2 * key.name().size());
     }
   };
@@ -145,8 +147,8 @@ std::string BuildResourceSection(const std::vector<PeResource>& resources,
     host::AppendU32(out, 0);  // code page
     host::AppendU32(out, 0);
   }
-  for (const auto& [name, offset] : nameStrings) {
-    PadTo(out, offset);
+  for (const std::u16string& name : namesInPlace) {
+    PadTo(out, nameStrings.at(name));
     host::AppendU16(out, static_cast<std::uint16_t>(name.size()));
     out += host::StringToUtf16LeBytes(name);
   }

@@ -20,7 +20,7 @@ constexpr std::uint16_t kImageCharacteristics = 0x0103;
 constexpr std::uint16_t kSubsystemWindowsGui = 2;
 constexpr std::uint32_t kCodeSectionFlags = 0x60000020;      // code, execute, read
 constexpr std::uint32_t kResourceSectionFlags = 0x40000040;  // initialised data, read
-constexpr std::uint32_t kHighBit = 0x80000000;
+using host::pe::kHighBit;
 
 std::uint32_t AlignUp(std::uint64_t value, std::uint32_t alignment) {
   return static_cast<std::uint32_t>((value + alignment - 1) / alignment * alignment);
@@ -163,7 +163,9 @@ std::string BuildPeProgram(const PeProgramLayout& layout) {
   const bool hasResources = !layout.resources.empty();
   const std::uint16_t sectionCount = hasResources ? 2 : 1;
   const std::uint32_t headersSize =
-      AlignUp(kPeHeaderOffset + 4 + 20 + kOptionalHeaderSize + 40u * sectionCount, kFileAlignment);
+      AlignUp(kPeHeaderOffset + 4 + 20 + kOptionalHeaderSize +
+                                         host::pe::kSectionHeaderSize * sectionCount,
+                                     kFileAlignment);
 
   // xor eax, eax; ret: the program ends at once with exit code 0.
   std::string code = "\x31\xC0\xC3";
@@ -181,12 +183,12 @@ std::string BuildPeProgram(const PeProgramLayout& layout) {
       hasResources ? resourceRva + AlignUp(resources.size(), kSectionAlignment) : resourceRva;
 
   std::string out;
-  host::AppendU16(out, 0x5A4D);  // "MZ"
-  PadTo(out, 0x3C);
+  host::AppendU16(out, host::pe::kDosSignature);
+  PadTo(out, host::pe::kPeHeaderOffsetField);
   host::AppendU32(out, kPeHeaderOffset);
   PadTo(out, kPeHeaderOffset);
 
-  out += std::string("PE\0\0", 4);
+  host::AppendU32(out, host::pe::kPeSignature);
   host::AppendU16(out, kMachineI386);
   host::AppendU16(out, sectionCount);
   host::AppendU32(out, 0);  // time stamp
@@ -195,7 +197,7 @@ std::string BuildPeProgram(const PeProgramLayout& layout) {
   host::AppendU16(out, kOptionalHeaderSize);
   host::AppendU16(out, kImageCharacteristics);
 
-  host::AppendU16(out, 0x10B);  // PE32
+  host::AppendU16(out, host::pe::kPe32Magic);
   host::AppendU16(out, 0);      // linker version
   host::AppendU32(out, codeRawSize);
   host::AppendU32(out, resourceRawSize);  // initialised data
@@ -225,7 +227,7 @@ std::string BuildPeProgram(const PeProgramLayout& layout) {
   host::AppendU32(out, 0);         // loader flags
   host::AppendU32(out, 16);        // data directories
   for (std::uint32_t i = 0; i < 16; ++i) {
-    const bool isResourceDirectory = i == 2 && hasResources;
+    const bool isResourceDirectory = i == host::pe::kResourceDirectoryIndex && hasResources;
     host::AppendU32(out, isResourceDirectory ? resourceRva : 0);
     host::AppendU32(out, isResourceDirectory ? static_cast<std::uint32_t>(resources.size()) : 0);
   }

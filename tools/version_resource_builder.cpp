@@ -4,11 +4,11 @@
 
 #include "platform/byte_reader.h"
 #include "platform/text.h"
+#include "platform/version_info.h"
 
 namespace veliro::tools {
 namespace {
 
-constexpr std::uint32_t kFixedInfoSignature = 0xFEEF04BD;
 constexpr std::uint16_t kBinaryValue = 0;
 constexpr std::uint16_t kTextValue = 1;
 
@@ -46,7 +46,7 @@ std::string TextBlock(const std::string& key, const std::string& text) {
 
 std::string BuildVersionResource(const VersionResourceContent& content) {
   std::string fixed;
-  host::AppendU32(fixed, kFixedInfoSignature);
+  host::AppendU32(fixed, host::VS_FFI_SIGNATURE);
   host::AppendU32(fixed, 0x00010000);  // structure version
   host::AppendU32(fixed, content.fileVersionMs);
   host::AppendU32(fixed, content.fileVersionLs);

@@ -10,16 +10,9 @@
 namespace host {
 namespace {
 
-constexpr std::uint16_t kDosSignature = 0x5A4D;       // "MZ"
-constexpr std::uint32_t kPeSignature = 0x00004550;    // "PE\0\0"
-constexpr std::uint16_t kPe32Magic = 0x10B;
-constexpr std::uint16_t kPe32PlusMagic = 0x20B;
-constexpr std::uint32_t kResourceDirectoryIndex = 2;
-constexpr std::uint32_t kSectionHeaderSize = 40;
-constexpr std::uint32_t kDirectoryHeaderSize = 16;
+using namespace pe;
 constexpr std::uint32_t kDirectoryEntrySize = 8;
 constexpr std::uint32_t kDataEntrySize = 16;
-constexpr std::uint32_t kHighBit = 0x80000000;
 
 char16_t AsciiUpper16(char16_t c) noexcept {
   return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
@@ -76,7 +69,7 @@ bool PeResources::ReadHeaders() {
   if (fileSize_ < dos.size() || !file_.ReadAt(0, dos.data(), dos.size())) return false;
   ByteReader dosReader(dos);
   if (dosReader.U16() != kDosSignature) return false;
-  dosReader.Seek(0x3C);
+  dosReader.Seek(kPeHeaderOffsetField);
   const std::uint64_t peOffset = dosReader.U32();
 
   std::string fileHeader(24, '\0');

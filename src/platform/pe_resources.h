@@ -19,6 +19,19 @@ inline constexpr DWORD ERROR_RESOURCE_TYPE_NOT_FOUND = 1813;
 inline constexpr DWORD ERROR_RESOURCE_NAME_NOT_FOUND = 1814;
 inline constexpr DWORD ERROR_RESOURCE_LANG_NOT_FOUND = 1815;
 
+// Fixed values of the program file format, shared with the program builder of the tests.
+namespace pe {
+inline constexpr std::uint16_t kDosSignature = 0x5A4D;     // "MZ"
+inline constexpr std::uint32_t kPeHeaderOffsetField = 0x3C;
+inline constexpr std::uint32_t kPeSignature = 0x00004550;  // "PE\0\0"
+inline constexpr std::uint16_t kPe32Magic = 0x10B;
+inline constexpr std::uint16_t kPe32PlusMagic = 0x20B;
+inline constexpr std::uint32_t kResourceDirectoryIndex = 2;
+inline constexpr std::uint32_t kSectionHeaderSize = 40;
+// In a resource directory entry: the name is a string, or the target is a further directory.
+inline constexpr std::uint32_t kHighBit = 0x80000000;
+}  // namespace pe
+
 inline constexpr std::uint16_t RT_VERSION = 16;
 inline constexpr std::uint16_t LANG_NEUTRAL = 0;
 

@@ -12,7 +12,6 @@
 namespace host {
 namespace {
 
-constexpr std::uint32_t kFixedInfoSignature = 0xFEEF04BD;
 constexpr std::size_t kFixedInfoSize = 52;
 constexpr std::size_t kBlockHeaderSize = 6;
 constexpr std::uint16_t kTextValue = 1;
@@ -88,7 +87,7 @@ std::optional<VersionInfo> VersionInfo::Parse(std::string_view resource) {
   if (!root || root->key != "VS_VERSION_INFO") return Invalid<VersionInfo>();
   VersionInfo info;
   ByteReader fixed(root->value);
-  if (root->value.size() >= kFixedInfoSize && fixed.U32() == kFixedInfoSignature) {
+  if (root->value.size() >= kFixedInfoSize && fixed.U32() == VS_FFI_SIGNATURE) {
     fixed.Skip(4);  // structure version
     FixedFileInfo values;
     values.fileVersionMs = fixed.U32();

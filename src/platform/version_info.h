@@ -12,6 +12,9 @@
 
 namespace host {
 
+// First field of the fixed file information.
+inline constexpr DWORD VS_FFI_SIGNATURE = 0xFEEF04BD;
+
 struct FixedFileInfo {
   DWORD fileVersionMs = 0;  // first two numbers of "a.b.c.d", a in the high word
   DWORD fileVersionLs = 0;  // last two numbers

@@ -334,7 +334,8 @@ TEST_F(ZipArchiveTest, TruncatedAndCorruptedArchivesFailCleanly) {
   const auto attempt = [&](const std::string& bytes, int run) {
     CZipArchive archive;
     try {
-      archive.Open(WriteArchive(bytes));
+      // A fresh file per run: truncating one file a thousand times is slow on some file systems.
+      archive.Open(WriteArchive(bytes, "run" + std::to_string(run) + ".zip"));
       const std::string folder = "C:\\runs\\" + std::to_string(run);
       for (std::uint16_t i = 0; i < archive.GetCount(); ++i) {
         try {

@@ -8,8 +8,8 @@ std::string BuildInstallScript(const std::vector<InstallScriptRecord>& records) 
   std::string script(kInstallScriptHeaderSize, '\0');
   for (const InstallScriptRecord& record : records) {
     host::AppendU32(script, static_cast<std::uint32_t>(record.id));
-    host::AppendU32(script, static_cast<std::uint32_t>(
-                                record.declaredLength.value_or(static_cast<std::int32_t>(record.text.size()))));
+    host::AppendU32(script, static_cast<std::uint32_t>(record.declaredLength.value_or(
+                                static_cast<std::int32_t>(record.text.size()))));
     script += record.text;
   }
   return script;

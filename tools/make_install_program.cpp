@@ -11,9 +11,9 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
-#include <tuple>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "tools/install_script_builder.h"
@@ -54,7 +54,8 @@ int main(int argc, char** argv) {
     std::string name;
     std::string text;
     if (option == "--record" && SplitAt(value, name, text)) {
-      records.push_back({static_cast<std::int32_t>(std::strtol(name.c_str(), nullptr, 10)), text, {}});
+      records.push_back(
+          {static_cast<std::int32_t>(std::strtol(name.c_str(), nullptr, 10)), text, {}});
     } else if (option == "--file-version") {
       std::tie(version.fileVersionMs, version.fileVersionLs) = veliro::tools::VersionWords(value);
       strings.values.emplace_back("FileVersion", value);
@@ -79,11 +80,10 @@ int main(int argc, char** argv) {
   }
 
   version.tables.push_back(strings);
-  layout.resources.push_back({veliro::tools::kInstallScriptType,
-                              veliro::tools::kInstallScriptId, host::LANG_NEUTRAL,
-                              veliro::tools::BuildInstallScript(records)});
-  layout.resources.push_back({host::RT_VERSION, 1, 0x0409,
-                              veliro::tools::BuildVersionResource(version)});
+  layout.resources.push_back({veliro::tools::kInstallScriptType, veliro::tools::kInstallScriptId,
+                              host::LANG_NEUTRAL, veliro::tools::BuildInstallScript(records)});
+  layout.resources.push_back(
+      {host::RT_VERSION, 1, 0x0409, veliro::tools::BuildVersionResource(version)});
 
   std::ofstream out(output, std::ios::binary | std::ios::trunc);
   const std::string program = veliro::tools::BuildPeProgram(layout);

@@ -162,10 +162,9 @@ std::string BuildResourceSection(const std::vector<PeResource>& resources,
 std::string BuildPeProgram(const PeProgramLayout& layout) {
   const bool hasResources = !layout.resources.empty();
   const std::uint16_t sectionCount = hasResources ? 2 : 1;
-  const std::uint32_t headersSize =
-      AlignUp(kPeHeaderOffset + 4 + 20 + kOptionalHeaderSize +
-                                         host::pe::kSectionHeaderSize * sectionCount,
-                                     kFileAlignment);
+  const std::uint32_t headersSize = AlignUp(
+      kPeHeaderOffset + 4 + 20 + kOptionalHeaderSize + host::pe::kSectionHeaderSize * sectionCount,
+      kFileAlignment);
 
   // xor eax, eax; ret: the program ends at once with exit code 0.
   std::string code = "\x31\xC0\xC3";
@@ -198,7 +197,7 @@ std::string BuildPeProgram(const PeProgramLayout& layout) {
   host::AppendU16(out, kImageCharacteristics);
 
   host::AppendU16(out, host::pe::kPe32Magic);
-  host::AppendU16(out, 0);      // linker version
+  host::AppendU16(out, 0);  // linker version
   host::AppendU32(out, codeRawSize);
   host::AppendU32(out, resourceRawSize);  // initialised data
   host::AppendU32(out, 0);                // uninitialised data
@@ -219,7 +218,7 @@ std::string BuildPeProgram(const PeProgramLayout& layout) {
   host::AppendU32(out, headersSize);
   host::AppendU32(out, 0);  // checksum
   host::AppendU16(out, kSubsystemWindowsGui);
-  host::AppendU16(out, 0);  // DLL characteristics
+  host::AppendU16(out, 0);         // DLL characteristics
   host::AppendU32(out, 0x100000);  // stack reserve
   host::AppendU32(out, 0x1000);    // stack commit
   host::AppendU32(out, 0x100000);  // heap reserve

@@ -31,6 +31,7 @@ std::string BuildPeProgram(const PeProgramLayout& layout);
 
 // The resource section's content for resources placed at `sectionRva`: the directory tree
 // (type, name, language), the data entries, the name strings and the data.
-std::string BuildResourceSection(const std::vector<PeResource>& resources, std::uint32_t sectionRva);
+std::string BuildResourceSection(const std::vector<PeResource>& resources,
+                                 std::uint32_t sectionRva);
 
 }  // namespace veliro::tools

@@ -73,10 +73,10 @@ std::string BuildVersionResource(const VersionResourceContent& content) {
   }
   std::vector<std::string> children;
   children.push_back(Block("StringFileInfo", {}, 0, kTextValue, tables));
-  children.push_back(Block(
-      "VarFileInfo", {}, 0, kTextValue,
-      {Block("Translation", translations, static_cast<std::uint16_t>(translations.size()),
-             kBinaryValue, {})}));
+  children.push_back(
+      Block("VarFileInfo", {}, 0, kTextValue,
+            {Block("Translation", translations, static_cast<std::uint16_t>(translations.size()),
+                   kBinaryValue, {})}));
   return Block("VS_VERSION_INFO", fixed, static_cast<std::uint16_t>(fixed.size()), kBinaryValue,
                children);
 }

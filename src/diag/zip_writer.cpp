@@ -25,8 +25,8 @@ constexpr std::uint16_t kVersionMadeByMsDos = zip::kVersion20;  // host system 0
 class Deflater {
  public:
   Deflater() {
-    initialised_ = deflateInit2(&stream_, kDeflateLevel, Z_DEFLATED, -MAX_WBITS, kDeflateMemoryLevel,
-                                Z_DEFAULT_STRATEGY) == Z_OK;
+    initialised_ = deflateInit2(&stream_, kDeflateLevel, Z_DEFLATED, -MAX_WBITS,
+                                kDeflateMemoryLevel, Z_DEFAULT_STRATEGY) == Z_OK;
   }
   ~Deflater() {
     if (initialised_) deflateEnd(&stream_);
@@ -116,8 +116,8 @@ BOOL CZipWriter::AddFile(std::string_view filePath, std::string_view memberName)
   host::AppendU32(sizes, member.crc);
   host::AppendU32(sizes, member.compressedSize);
   host::AppendU32(sizes, member.uncompressedSize);
-  if (!m_file.Seek(member.localHeaderOffset + zip::kLocalHeaderCrcOffset) ||
-      !m_file.Write(sizes) || !m_file.SeekToEnd()) {
+  if (!m_file.Seek(member.localHeaderOffset + zip::kLocalHeaderCrcOffset) || !m_file.Write(sizes) ||
+      !m_file.SeekToEnd()) {
     return FALSE;
   }
   m_members.push_back(std::move(member));

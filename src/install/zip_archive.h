@@ -73,8 +73,8 @@ class CZipArchive {
 
  private:
   struct Location {
-    std::uint64_t archiveStart;      // where offset 0 of the archive lies in the file
-    std::uint64_t directoryStart;    // in the file
+    std::uint64_t archiveStart;    // where offset 0 of the archive lies in the file
+    std::uint64_t directoryStart;  // in the file
     std::uint32_t directorySize;
     std::uint16_t entryCount;
   };

@@ -65,17 +65,20 @@ class ByteReader {
 };
 
 inline void AppendLittleEndian(std::string& out, std::uint64_t value, std::size_t width) {
-  for (std::size_t i = 0; i < width; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+  for (std::size_t i = 0; i < width; ++i)
+    out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
 inline void AppendU16(std::string& out, std::uint16_t value) { AppendLittleEndian(out, value, 2); }
 inline void AppendU32(std::string& out, std::uint32_t value) { AppendLittleEndian(out, value, 4); }
 
 // Overwrites a field that was written before its value was known (sizes, offsets, checksums).
 inline void StoreU16(std::string& out, std::size_t offset, std::uint16_t value) {
-  for (std::size_t i = 0; i < 2; ++i) out[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+  for (std::size_t i = 0; i < 2; ++i)
+    out[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 inline void StoreU32(std::string& out, std::size_t offset, std::uint32_t value) {
-  for (std::size_t i = 0; i < 4; ++i) out[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+  for (std::size_t i = 0; i < 4; ++i)
+    out[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
 }  // namespace host

@@ -11,6 +11,7 @@ namespace host {
 namespace {
 
 using namespace pe;
+constexpr std::uint32_t kDirectoryHeaderSize = 16;
 constexpr std::uint32_t kDirectoryEntrySize = 8;
 constexpr std::uint32_t kDataEntrySize = 16;
 
@@ -137,22 +138,33 @@ std::optional<std::string> PeResources::ReadRva(std::uint32_t rva, std::uint32_t
   return Damaged<std::string>();
 }
 
+std::optional<std::string> PeResources::ReadTree(std::uint64_t offset, std::uint64_t size) {
+  if (offset > treeSize_ || size > treeSize_ - offset) return Damaged<std::string>();
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  if (!file_.ReadAt(treeFileOffset_ + offset, bytes.data(), bytes.size())) return std::nullopt;
+  return bytes;
+}
+
 std::optional<std::u16string> PeResources::ReadName(std::uint32_t offset) {
-  ByteReader reader(tree_, offset);
-  const std::uint16_t length = reader.U16();
-  const std::string_view bytes = reader.Bytes(std::uint64_t{length} * 2);
-  if (!reader.ok()) return Damaged<std::u16string>();
-  return Utf16LeBytesToString(bytes);
+  const auto length = ReadTree(offset, 2);
+  if (!length) return std::nullopt;
+  const auto characters =
+      ReadTree(std::uint64_t{offset} + 2, std::uint64_t{ByteReader(*length).U16()} * 2);
+  if (!characters) return std::nullopt;
+  return Utf16LeBytesToString(*characters);
 }
 
 std::optional<std::vector<PeResources::DirectoryEntry>> PeResources::ReadDirectory(
     std::uint32_t offset) {
-  ByteReader reader(tree_, offset);
-  reader.Skip(12);  // characteristics, time stamp, version
-  const std::uint32_t count = std::uint32_t{reader.U16()} + reader.U16();
-  if (!reader.ok() || reader.remaining() < std::uint64_t{count} * kDirectoryEntrySize) {
-    return Damaged<std::vector<DirectoryEntry>>();
-  }
+  const auto header = ReadTree(offset, kDirectoryHeaderSize);
+  if (!header) return std::nullopt;
+  ByteReader counts(*header, 12);  // after characteristics, time stamp and version
+  const std::uint32_t count = std::uint32_t{counts.U16()} + counts.U16();
+  const auto table = ReadTree(std::uint64_t{offset} + kDirectoryHeaderSize,
+                              std::uint64_t{count} * kDirectoryEntrySize);
+  if (!table) return std::nullopt;
+
+  ByteReader reader(*table);
   std::vector<DirectoryEntry> entries;
   entries.reserve(count);
   for (std::uint32_t i = 0; i < count; ++i) {
@@ -175,8 +187,8 @@ std::optional<std::vector<PeResources::DirectoryEntry>> PeResources::ReadDirecto
 }
 
 std::optional<PeResources::DirectoryEntry> PeResources::Select(const ResourceKey& key,
-                                                              std::uint32_t directoryOffset,
-                                                              DWORD notFoundError) {
+                                                               std::uint32_t directoryOffset,
+                                                               DWORD notFoundError) {
   const auto entries = ReadDirectory(directoryOffset);
   if (!entries) return std::nullopt;
   for (const DirectoryEntry& entry : *entries) {
@@ -196,16 +208,13 @@ std::optional<std::string> PeResources::Find(const ResourceKey& type, const Reso
     SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
     return std::nullopt;
   }
-  if (tree_.empty()) {
-    // The tree runs from its root to the end of the section's data in the file.
-    const auto section = std::find_if(sections_.begin(), sections_.end(), [&](const Section& s) {
-      return resourceRva_ >= s.virtualAddress && resourceRva_ - s.virtualAddress < s.rawSize;
-    });
-    if (section == sections_.end()) return Damaged<std::string>();
-    auto tree = ReadRva(resourceRva_, section->rawSize - (resourceRva_ - section->virtualAddress));
-    if (!tree) return std::nullopt;
-    tree_ = std::move(*tree);
-  }
+  // The tree runs from its root to the end of its section's data in the file.
+  const auto section = std::find_if(sections_.begin(), sections_.end(), [&](const Section& s) {
+    return resourceRva_ >= s.virtualAddress && resourceRva_ - s.virtualAddress < s.rawSize;
+  });
+  if (section == sections_.end()) return Damaged<std::string>();
+  treeFileOffset_ = std::uint64_t{section->rawOffset} + (resourceRva_ - section->virtualAddress);
+  treeSize_ = section->rawSize - (resourceRva_ - section->virtualAddress);
 
   const auto typeEntry = Select(type, 0, ERROR_RESOURCE_TYPE_NOT_FOUND);
   if (!typeEntry) return std::nullopt;
@@ -226,11 +235,11 @@ std::optional<std::string> PeResources::Find(const ResourceKey& type, const Reso
   if (chosen == languages->end()) chosen = languages->begin();
   if (chosen->isDirectory) return Damaged<std::string>();
 
-  ByteReader data(tree_, chosen->offset);
+  const auto dataEntry = ReadTree(chosen->offset, kDataEntrySize);
+  if (!dataEntry) return std::nullopt;
+  ByteReader data(*dataEntry);
   const std::uint32_t dataRva = data.U32();
-  const std::uint32_t dataSize = data.U32();
-  if (!data.ok() || data.remaining() < kDataEntrySize - 8) return Damaged<std::string>();
-  return ReadRva(dataRva, dataSize);
+  return ReadRva(dataRva, data.U32());
 }
 
 }  // namespace host

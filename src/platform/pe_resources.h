@@ -21,7 +21,7 @@ inline constexpr DWORD ERROR_RESOURCE_LANG_NOT_FOUND = 1815;
 
 // Fixed values of the program file format, shared with the program builder of the tests.
 namespace pe {
-inline constexpr std::uint16_t kDosSignature = 0x5A4D;     // "MZ"
+inline constexpr std::uint16_t kDosSignature = 0x5A4D;  // "MZ"
 inline constexpr std::uint32_t kPeHeaderOffsetField = 0x3C;
 inline constexpr std::uint32_t kPeSignature = 0x00004550;  // "PE\0\0"
 inline constexpr std::uint16_t kPe32Magic = 0x10B;
@@ -88,6 +88,8 @@ class PeResources {
   static std::optional<PeResources> Read(std::optional<File> file);
   bool ReadHeaders();
   std::optional<std::string> ReadRva(std::uint32_t rva, std::uint32_t size);
+  // Bytes of the resource tree, `offset` counted from its root.
+  std::optional<std::string> ReadTree(std::uint64_t offset, std::uint64_t size);
   std::optional<std::vector<DirectoryEntry>> ReadDirectory(std::uint32_t offset);
   std::optional<std::u16string> ReadName(std::uint32_t offset);
   std::optional<DirectoryEntry> Select(const ResourceKey& key, std::uint32_t directoryOffset,
@@ -97,7 +99,9 @@ class PeResources {
   std::uint64_t fileSize_ = 0;
   std::vector<Section> sections_;
   std::uint32_t resourceRva_ = 0;
-  std::string tree_;  // the resource section from the tree's root to the end of its raw data
+  // The resource tree's place in the file: from its root to the end of its section's data.
+  std::uint64_t treeFileOffset_ = 0;
+  std::uint64_t treeSize_ = 0;
 };
 
 }  // namespace host

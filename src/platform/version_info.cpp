@@ -42,13 +42,15 @@ std::optional<Block> ReadBlock(std::string_view bytes, std::size_t start, std::s
   const std::string_view inside = bytes.substr(0, block.end);
   std::u16string key;
   ByteReader keyReader(inside, start + kBlockHeaderSize);
-  for (char16_t c = keyReader.U16(); keyReader.ok() && c != 0; c = keyReader.U16()) key.push_back(c);
+  for (char16_t c = keyReader.U16(); keyReader.ok() && c != 0; c = keyReader.U16())
+    key.push_back(c);
   if (!keyReader.ok()) return std::nullopt;
   block.key = Utf16ToUtf8Lossy(key);
 
   const std::size_t valueStart = std::min(AlignFour(keyReader.position()), block.end);
   // Text values count characters; some writers count bytes, so the value is cut at its block's end.
-  const std::size_t valueBytes = block.type == kTextValue ? std::size_t{valueLength} * 2 : valueLength;
+  const std::size_t valueBytes =
+      block.type == kTextValue ? std::size_t{valueLength} * 2 : valueLength;
   const std::size_t valueEnd = std::min(valueStart + valueBytes, block.end);
   block.value = inside.substr(valueStart, valueEnd - valueStart);
   block.childrenStart = std::min(AlignFour(valueEnd), block.end);
@@ -140,8 +142,9 @@ std::optional<VersionInfo> VersionInfo::ReadFromFile(std::string_view windowsPat
 std::optional<VersionTranslation> VersionInfo::ChooseTranslation(std::uint16_t userLanguage) const {
   const auto lowByte = [](std::uint16_t language) { return language & 0xFF; };
   const auto first = [&](auto&& accepts) -> std::optional<VersionTranslation> {
-    const auto found = std::find_if(translations_.begin(), translations_.end(),
-                                    [&](const VersionTranslation& t) { return accepts(t.language); });
+    const auto found =
+        std::find_if(translations_.begin(), translations_.end(),
+                     [&](const VersionTranslation& t) { return accepts(t.language); });
     if (found == translations_.end()) return std::nullopt;
     return *found;
   };

@@ -53,8 +53,8 @@ TEST_F(ZipWriterTest, CrashArchiveRoundTripsThroughUnzipAndOurReader) {
   const std::string dumpData = DumpLikeData(300'000);  // several 65,535-byte input pieces
   WriteFile(log, logText);
   WriteFile(dump, dumpData);
-  const FILETIME written = FileTimeFromDosDateTime({((2024 - 1980) << 9) | (3 << 5) | 5,
-                                                    (9 << 11) | (7 << 5) | 1});
+  const FILETIME written =
+      FileTimeFromDosDateTime({((2024 - 1980) << 9) | (3 << 5) | 5, (9 << 11) | (7 << 5) | 1});
   ASSERT_TRUE(host::SetFileTimes(log, nullptr, nullptr, &written));
   ASSERT_TRUE(host::SetFileAttributes(dump, host::FILE_ATTRIBUTE_ARCHIVE));
 
@@ -104,12 +104,19 @@ TEST_F(ZipWriterTest, CrashArchiveRoundTripsThroughUnzipAndOurReader) {
 TEST_F(ZipWriterTest, EmptyFileAndNonAsciiNameAreReadBack) {
   ASSERT_TRUE(host::CreateDirectories("C:\\Veliro\\sub"));
   WriteFile("C:\\Veliro\\sub\\empty.log", "");
-  WriteFile("C:\\Veliro\\journ\xC3\xA9" "e.log", "text");
+  WriteFile(
+      "C:\\Veliro\\journ\xC3\xA9"
+      "e.log",
+      "text");
   CZipWriter writer;
   ASSERT_TRUE(writer.Create("C:\\Veliro\\a.gz"));
   EXPECT_TRUE(writer.AddFile("C:\\Veliro\\sub\\empty.log",
                              ZipMemberName("C:\\Veliro\\sub\\empty.log", "C:\\Veliro")));
-  EXPECT_TRUE(writer.AddFile("C:\\Veliro\\journ\xC3\xA9" "e.log", "journ\xC3\xA9" "e.log"));
+  EXPECT_TRUE(
+      writer.AddFile("C:\\Veliro\\journ\xC3\xA9"
+                     "e.log",
+                     "journ\xC3\xA9"
+                     "e.log"));
   ASSERT_TRUE(writer.Finish());
   EXPECT_EQ(UnzipTest(prefix_.Host("C:\\Veliro\\a.gz")), 0);
 
@@ -119,7 +126,9 @@ TEST_F(ZipWriterTest, EmptyFileAndNonAsciiNameAreReadBack) {
   EXPECT_TRUE(archive.ExtractFile(0, "C:\\out"));
   EXPECT_TRUE(archive.ExtractFile(1, "C:\\out"));
   EXPECT_EQ(test::ReadHostFile(prefix_.Host("C:\\out\\sub\\empty.log")), "");
-  EXPECT_EQ(test::ReadHostFile(prefix_.Host("C:\\out\\journ\xC3\xA9" "e.log")), "text");
+  EXPECT_EQ(test::ReadHostFile(prefix_.Host("C:\\out\\journ\xC3\xA9"
+                                            "e.log")),
+            "text");
 }
 
 TEST(ZipMemberNameTest, NamesAreRelativeWithSlashes) {

@@ -115,9 +115,9 @@ TEST_F(ZipArchiveTest, ExtractsStoredAndDeflatedEntriesIntoTheirFolders) {
   EXPECT_EQ(test::ReadHostFile(OutHost() / "readme.txt"), "hello");
   EXPECT_EQ(test::ReadHostFile(OutHost() / "data/b.bin"), "back slash");
   EXPECT_TRUE(fs::is_regular_file(OutHost() / "empty.txt"));
-  EXPECT_EQ(Listing(OutHost()), (std::vector<std::string>{"data", "data/b.bin", "data/maps",
-                                                          "data/maps/a.map", "empty.txt",
-                                                          "readme.txt"}));
+  EXPECT_EQ(Listing(OutHost()),
+            (std::vector<std::string>{"data", "data/b.bin", "data/maps", "data/maps/a.map",
+                                      "empty.txt", "readme.txt"}));
 
   // One call per 64 KiB block, the last one with the whole size.
   EXPECT_EQ(progress.total, big.size());
@@ -159,7 +159,8 @@ TEST_F(ZipArchiveTest, EndRecordIsSearchedWithinTheLongestComment) {
     fixture.entries = {{.name = "a.txt", .data = "a"}};
     fixture.comment = std::string(65535, 'c');
     CZipArchive archive;
-    const auto cause = OpenCause(archive, WriteArchive(fixture.Build() + std::string(c.trailingBytes, 'x')));
+    const auto cause =
+        OpenCause(archive, WriteArchive(fixture.Build() + std::string(c.trailingBytes, 'x')));
     if (c.found) {
       EXPECT_EQ(cause, std::nullopt);
       EXPECT_EQ(archive.GetCount(), 1);
@@ -171,9 +172,9 @@ TEST_F(ZipArchiveTest, EndRecordIsSearchedWithinTheLongestComment) {
 }
 
 TEST_F(ZipArchiveTest, NamesLeavingTheDestinationAreRefusedAndWriteNothing) {
-  for (const std::string& name : std::vector<std::string>{"C:\\x\\y.txt", "C:/x/y.txt", "../evil.txt", "a/../../evil.txt",
-                                 "a\\..\\..\\evil.txt", "/rooted.txt", "\\rooted.txt", "..",
-                                 std::string("a\0b.txt", 7)}) {
+  for (const std::string& name : std::vector<std::string>{
+           "C:\\x\\y.txt", "C:/x/y.txt", "../evil.txt", "a/../../evil.txt", "a\\..\\..\\evil.txt",
+           "/rooted.txt", "\\rooted.txt", "..", std::string("a\0b.txt", 7)}) {
     SCOPED_TRACE(name);
     ZipFixture fixture;
     fixture.entries = {{.name = name, .data = "payload"}};
@@ -219,14 +220,17 @@ TEST_F(ZipArchiveTest, DamagedEntriesThrowAndLeaveTheOldFile) {
   std::string flipped = data;
   flipped[70'000] ^= 0x01;
   const Case cases[] = {
-      {"changed stored byte", {.name = "keep.txt", .data = data, .method = 0,
-                               .compressed = flipped}, CZipException::ZIP_BAD_CRC},
-      {"wrong checksum", {.name = "keep.txt", .data = data, .crc = 0x12345678},
+      {"changed stored byte",
+       {.name = "keep.txt", .data = data, .method = 0, .compressed = flipped},
        CZipException::ZIP_BAD_CRC},
-      {"undecodable data", {.name = "keep.txt", .data = data,
-                            .compressed = std::string(deflated.size(), '\xFF')},
+      {"wrong checksum",
+       {.name = "keep.txt", .data = data, .crc = 0x12345678},
+       CZipException::ZIP_BAD_CRC},
+      {"undecodable data",
+       {.name = "keep.txt", .data = data, .compressed = std::string(deflated.size(), '\xFF')},
        CZipException::ZIP_BAD_ARCHIVE},
-      {"bzip2 method", {.name = "keep.txt", .data = data, .method = 12},
+      {"bzip2 method",
+       {.name = "keep.txt", .data = data, .method = 12},
        CZipException::ZIP_UNSUPPORTED_METHOD},
   };
   for (const Case& c : cases) {
@@ -302,9 +306,13 @@ TEST(ZipEntryNameTest, DecodesUtf8AndCodePage437) {
   };
   const Case cases[] = {
       {"caf\xC3\xA9/menu.txt", 0x0800, "caf\xC3\xA9\\menu.txt"},
-      {"caf\xC3\xA9.txt", 0, "caf\xC3\xA9.txt"},             // valid UTF-8 without the flag
-      {"\x81" "ber\\\xE1.txt", 0, "\xC3\xBC" "ber\\\xC3\x9F.txt"},  // code page 437
-      {"bad\xFF", 0x0800, "bad\xEF\xBF\xBD"},                 // flagged but ill-formed
+      {"caf\xC3\xA9.txt", 0, "caf\xC3\xA9.txt"},  // valid UTF-8 without the flag
+      {"\x81"
+       "ber\\\xE1.txt",
+       0,
+       "\xC3\xBC"
+       "ber\\\xC3\x9F.txt"},                   // code page 437
+      {"bad\xFF", 0x0800, "bad\xEF\xBF\xBD"},  // flagged but ill-formed
       {"a/b\\c", 0, "a\\b\\c"},
   };
   for (const Case& c : cases) {
@@ -314,11 +322,15 @@ TEST(ZipEntryNameTest, DecodesUtf8AndCodePage437) {
 
 TEST_F(ZipArchiveTest, CodePage437NamesLandUnderTheirUnicodeName) {
   ZipFixture fixture;
-  fixture.entries = {{.name = "\x81" "ber.txt", .data = "u"}};
+  fixture.entries = {{.name = "\x81"
+                              "ber.txt",
+                      .data = "u"}};
   CZipArchive archive;
   archive.Open(WriteArchive(fixture.Build()));
   EXPECT_TRUE(archive.ExtractFile(0, kOut));
-  EXPECT_EQ(test::ReadHostFile(OutHost() / "\xC3\xBC" "ber.txt"), "u");
+  EXPECT_EQ(test::ReadHostFile(OutHost() / "\xC3\xBC"
+                                           "ber.txt"),
+            "u");
 }
 
 // Every truncation and many single-byte corruptions of a small archive end in a clean result:

@@ -27,9 +27,9 @@ std::string ZipFixture::Build() const {
   for (const ZipFixtureEntry& entry : entries) {
     const std::string stored =
         entry.compressed.value_or(entry.method == 8 ? RawDeflate(entry.data) : entry.data);
-    const std::uint32_t crc = entry.crc.value_or(static_cast<std::uint32_t>(
-        crc32(0, reinterpret_cast<const Bytef*>(entry.data.data()),
-              static_cast<uInt>(entry.data.size()))));
+    const std::uint32_t crc = entry.crc.value_or(
+        static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(entry.data.data()),
+                                         static_cast<uInt>(entry.data.size()))));
     const auto offset = static_cast<std::uint32_t>(archive.size());
     const auto common = [&](std::string& out) {
       host::AppendU16(out, 20);

@@ -11,14 +11,14 @@
 namespace veliro::test {
 
 struct ZipFixtureEntry {
-  std::string name;  // stored bytes
-  std::string data;  // uncompressed content
-  std::uint16_t method = 8;          // 8 deflates, anything else stores the data as it is
+  std::string name;          // stored bytes
+  std::string data;          // uncompressed content
+  std::uint16_t method = 8;  // 8 deflates, anything else stores the data as it is
   std::uint16_t flags = 0;
   std::uint32_t externalAttributes = 0x20;
-  std::uint16_t time = (12 << 11) | (30 << 5) | 5;      // 12:30:10
+  std::uint16_t time = (12 << 11) | (30 << 5) | 5;           // 12:30:10
   std::uint16_t date = ((2024 - 1980) << 9) | (3 << 5) | 5;  // 2024-03-05
-  std::optional<std::uint32_t> crc = std::nullopt;  // replaces the real checksum when set
+  std::optional<std::uint32_t> crc = std::nullopt;           // replaces the real checksum when set
   std::optional<std::string> compressed = std::nullopt;  // replaces the compressed data when set
 };
 

@@ -37,8 +37,7 @@ TEST(VersionInfoTest, ReadsFixedInformationTranslationsAndStrings) {
   EXPECT_EQ(info->Fixed()->fileVersionLs, 0x00000005u);
   EXPECT_EQ(info->Fixed()->productVersionMs, 0x00020003u);
   EXPECT_EQ(info->Fixed()->productVersionLs, 0x00040005u);
-  EXPECT_EQ(info->Translations(),
-            (std::vector<VersionTranslation>{{0x0409, 1200}, {0x0412, 949}}));
+  EXPECT_EQ(info->Translations(), (std::vector<VersionTranslation>{{0x0409, 1200}, {0x0412, 949}}));
 
   EXPECT_EQ(info->StringValue({0x0409, 1200}, "ProductVersion"), "2.3.4.5");
   EXPECT_EQ(info->StringValue({0x0409, 1200}, "fileversion"), "1.0.0.5");
@@ -77,7 +76,8 @@ TEST(VersionInfoTest, ChoosesTheTranslationForTheUsersLanguage) {
 TEST(VersionInfoTest, ReadsTheVersionResourceOfAProgramFile) {
   veliro::test::TempPrefix prefix;
   veliro::tools::PeProgramLayout layout;
-  layout.resources = {{RT_VERSION, 1, 0x0409, veliro::tools::BuildVersionResource(SampleContent())}};
+  layout.resources = {
+      {RT_VERSION, 1, 0x0409, veliro::tools::BuildVersionResource(SampleContent())}};
   const std::string program = veliro::tools::BuildPeProgram(layout);
   std::ofstream(prefix.driveC() / "launcher.exe", std::ios::binary)
       .write(program.data(), static_cast<std::streamsize>(program.size()));

@@ -247,6 +247,20 @@ TEST_F(ZipArchiveTest, DamagedEntriesThrowAndLeaveTheOldFile) {
   }
 }
 
+TEST_F(ZipArchiveTest, ReadOnlyFileInTheWayIsRefusedAndKept) {
+  fs::create_directories(OutHost());
+  std::ofstream(OutHost() / "locked.txt") << "old";
+  ASSERT_TRUE(host::SetFileAttributes("C:\\out\\locked.txt", host::FILE_ATTRIBUTE_READONLY));
+  ZipFixture fixture;
+  fixture.entries = {{.name = "locked.txt", .data = "new"}};
+  CZipArchive archive;
+  archive.Open(WriteArchive(fixture.Build()));
+  EXPECT_EQ(ExtractCause(archive, 0, kOut), CZipException::ZIP_FILE_ERROR);
+  EXPECT_EQ(host::GetLastError(), host::ERROR_ACCESS_DENIED);
+  EXPECT_EQ(test::ReadHostFile(OutHost() / "locked.txt"), "old");
+  EXPECT_EQ(Listing(OutHost()), std::vector<std::string>{"locked.txt"});
+}
+
 TEST_F(ZipArchiveTest, EntriesNotExtractedReturnFalseAndWriteNothing) {
   const std::string data = PatternedData(150'000);
   const std::string deflated = test::RawDeflate(data);

@@ -61,8 +61,8 @@ class HeadlessMessageLoop final : public MessageLoop {
   std::deque<Task> tasks_;
   std::map<TimerToken, Timer> timers_;
   TimerToken nextToken_ = 1;
-  int depth_ = 0;                          // nesting of running Run calls
-  std::map<int, int> endRequests_;         // run depth -> result asked for by EndModalLoop
+  int depth_ = 0;                   // nesting of running Run calls
+  std::map<int, int> endRequests_;  // run depth -> result asked for by EndModalLoop
   bool ended_ = false;
 };
 

@@ -6,7 +6,7 @@
 // Like CreateProcess, an unquoted program path with blanks is tried at each blank from the left
 // ("C:\Program Files\Veliro\game.exe -x" finds "C:\Program Files\Veliro\game.exe"), and a name
 // without an extension is also tried with ".exe". A bare name without a folder is looked for in
-// the working folder, then on the host's PATH.
+// the launcher program's folder, then in the current folder, then on the host's PATH.
 //
 // How a program runs depends on its first bytes:
 //   "MZ" (a Windows program): through the runner, $VELIRO_RUNNER, else `wine` on PATH, with the
@@ -14,14 +14,19 @@
 //        without a runner the start fails with ERROR_BAD_EXE_FORMAT (193). The runner sees
 //        WINEPREFIX set to the launcher's prefix unless it is already set.
 //   ELF, or a "#!" script: directly, with the rest of the command line split into arguments.
+//   anything else named *.bat or *.cmd (a batch script): through the runner as "cmd /c <its
+//        Windows path> <arguments>", as Windows runs batch files through its command processor.
 //   anything else: fails with ERROR_BAD_EXE_FORMAT.
 // A missing program fails with ERROR_FILE_NOT_FOUND (2), a missing working folder with
 // ERROR_DIRECTORY (267). The child inherits no descriptor beyond standard input and output.
 
+#include <sys/types.h>
+
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
+#include <vector>
 
 #include "platform/wait.h"
 #include "platform/win_types.h"
@@ -30,7 +35,7 @@ namespace host {
 
 // A started process. Destroying the handle neither waits for nor ends the process (it runs on,
 // as a Windows process does when its handle is closed); the host's bookkeeping of the child is
-// cleaned up in the background.
+// cleaned up in the background. One handle is used by one thread at a time.
 class Process {
  public:
   Process() = default;
@@ -59,7 +64,10 @@ class Process {
   void Close() noexcept;
 
  private:
-  friend class ProcessStarter;
+  friend std::optional<Process> SpawnHostProgram(const std::filesystem::path&,
+                                                 const std::vector<std::string>&,
+                                                 const std::filesystem::path*,
+                                                 const std::vector<std::string>*);
   explicit Process(pid_t pid) noexcept : pid_(pid) {}
   bool Reap(bool block);
 
@@ -73,5 +81,22 @@ class Process {
 // the last error set (see above).
 std::optional<Process> CreateProcess(std::string_view commandLine,
                                      std::string_view workingFolder = {});
+
+// Starts a host program with host arguments, without any Windows mapping (argv[0] is the
+// program), in `hostFolder` when given, with `environment` ("NAME=value" entries) when given or
+// else the launcher's own. For host-side helpers such as the desktop's opener. nullopt with the
+// last error set: ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_BAD_EXE_FORMAT, ERROR_DIRECTORY.
+std::optional<Process> SpawnHostProgram(const std::filesystem::path& program,
+                                        const std::vector<std::string>& arguments,
+                                        const std::filesystem::path* hostFolder = nullptr,
+                                        const std::vector<std::string>* environment = nullptr);
+
+// True for a file that CreateProcess runs (a Windows program, an ELF program, a "#!" script),
+// judged by its first bytes; false for documents and unreadable files.
+bool IsProgramFile(const std::filesystem::path& hostPath);
+
+// A program name looked up on the host's PATH as a shell does (a name with a "/" is taken as it
+// is); nullopt when no executable file of that name is found.
+std::optional<std::filesystem::path> FindHostProgram(std::string_view name);
 
 }  // namespace host

@@ -8,6 +8,9 @@
 // destroyed) before the message is handled, SendMessage returns 0 with ERROR_INVALID_WINDOW_HANDLE
 // instead of waiting for an answer that cannot come. Timers deliver WM_TIMER (WPARAM = timer id)
 // on the owner thread.
+//
+// A blocked sender does not serve messages of its own meanwhile, so two loop threads must not
+// send to each other's windows; the launcher's senders (its worker thread) own no windows.
 
 #include <cstdint>
 #include <functional>
@@ -74,7 +77,9 @@ class WindowHandle {
       : window_(CreateMessageWindow(std::move(loop), std::move(handler))) {}
   WindowHandle(const WindowHandle&) = delete;
   WindowHandle& operator=(const WindowHandle&) = delete;
-  WindowHandle(WindowHandle&& other) noexcept : window_(other.window_) { other.window_ = kNoWindow; }
+  WindowHandle(WindowHandle&& other) noexcept : window_(other.window_) {
+    other.window_ = kNoWindow;
+  }
   WindowHandle& operator=(WindowHandle&& other) noexcept {
     if (this != &other) {
       Reset();

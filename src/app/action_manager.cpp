@@ -7,6 +7,7 @@
 #include "app/launcher_dialog.h"
 #include "app/log.h"
 #include "app/message_box.h"
+#include "app/replace_all.h"
 #include "app/resource_manager.h"
 #include "app/vavezedudo_app.h"
 #include "app/window_message_ids.h"
@@ -35,13 +36,6 @@ constexpr int kScanDepthLimit = 64;
 std::string Text(int id) { return ResourceManager::Instance().LoadString(id); }
 
 int LastError() { return static_cast<int>(host::GetLastError()); }
-
-void ReplaceEvery(std::string& text, std::string_view from, std::string_view to) {
-  for (std::size_t at = text.find(from); at != std::string::npos;
-       at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
-  }
-}
 
 host::RegistryRoot InstallRoot(const LAUNCHER_CONFIG& config) {
   return config.nRootCategory == 1 ? host::RegistryRoot::CurrentUser
@@ -159,7 +153,7 @@ void CActionManager::DoConfig() {
 
   if (!KeepsUiUrlVersion(m_LauncherConfig.szGameCode)) {
     std::string uiUrl = m_LauncherConfig.szUIURL.str();
-    ReplaceEvery(uiUrl, "v2", "v3");
+    ReplaceAll(uiUrl, "v2", "v3");
     m_LauncherConfig.szUIURL = uiUrl;
   }
 
@@ -282,7 +276,7 @@ void CActionManager::DoSetting() {
     const std::string drive = windowsFolder->substr(0, std::min<std::size_t>(2, windowsFolder->size()));
     if (!drive.empty() && installPath.find("C:\\") != std::string::npos) {
       std::string rest = installPath;
-      ReplaceEvery(rest, "C:\\", "");
+      ReplaceAll(rest, "C:\\", "");
       proposal = drive + "\\" + rest;
     }
   }

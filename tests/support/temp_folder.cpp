@@ -30,9 +30,13 @@ TempFolder::~TempFolder() {
 std::filesystem::path TempFolder::Write(std::string_view relative, std::string_view content) const {
   const auto file = path_ / std::filesystem::path(relative);
   std::filesystem::create_directories(file.parent_path());
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(content.data(), static_cast<std::streamsize>(content.size()));
+  WriteHost(file, content);
   return file;
+}
+
+void TempFolder::WriteHost(const std::filesystem::path& path, std::string_view content) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(content.data(), static_cast<std::streamsize>(content.size()));
 }
 
 TempPrefix::TempPrefix() {

@@ -18,6 +18,8 @@ class TempFolder {
   const std::filesystem::path& path() const noexcept { return path_; }
   // Writes a file below the folder (parents created) and returns its host path.
   std::filesystem::path Write(std::string_view relative, std::string_view content) const;
+  // Writes a file at a host path (its folder must exist).
+  static void WriteHost(const std::filesystem::path& path, std::string_view content);
 
  private:
   std::filesystem::path path_;

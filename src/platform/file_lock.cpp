@@ -1,0 +1,144 @@
+#include "platform/file_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "platform/last_error.h"
+
+namespace host {
+namespace {
+
+// A descriptor closed by its destructor, for the steps of a replace that can fail half-way.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) noexcept : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const noexcept { return fd_; }
+  int release() noexcept { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_;
+};
+
+bool WriteAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t written = ::write(fd, data.data(), data.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+bool LockExclusive(int fd) {
+  while (::flock(fd, LOCK_EX) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+// True when the path still names the file open at `fd` (nobody renamed a new file over it while we
+// waited for the lock).
+bool StillNamesFile(const std::filesystem::path& path, int fd) {
+  struct stat opened {};
+  struct stat named {};
+  if (::fstat(fd, &opened) != 0 || ::stat(path.c_str(), &named) != 0) return false;
+  return opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+}  // namespace
+
+std::optional<FileLock> FileLock::Acquire(const std::filesystem::path& target) {
+  for (;;) {
+    Descriptor fd(::open(target.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+    if (fd.get() < 0) {
+      SetLastErrorFromErrno();
+      return std::nullopt;
+    }
+    if (!LockExclusive(fd.get())) {
+      SetLastErrorFromErrno();
+      return std::nullopt;
+    }
+    if (StillNamesFile(target, fd.get())) return FileLock(fd.release(), target);
+    // Another writer replaced the file while we waited; lock the new one.
+  }
+}
+
+FileLock::FileLock(FileLock&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), target_(std::move(other.target_)) {}
+
+FileLock& FileLock::operator=(FileLock&& other) noexcept {
+  if (this != &other) {
+    Release();
+    fd_ = std::exchange(other.fd_, -1);
+    target_ = std::move(other.target_);
+  }
+  return *this;
+}
+
+FileLock::~FileLock() { Release(); }
+
+void FileLock::Release() noexcept {
+  if (fd_ >= 0) ::close(fd_);  // closing the last descriptor drops the flock
+  fd_ = -1;
+}
+
+std::optional<std::string> FileLock::ReadContent() const {
+  std::string content;
+  char buffer[16384];
+  off_t offset = 0;
+  for (;;) {
+    const ssize_t got = ::pread(fd_, buffer, sizeof buffer, offset);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      SetLastErrorFromErrno();
+      return std::nullopt;
+    }
+    if (got == 0) return content;
+    content.append(buffer, static_cast<std::size_t>(got));
+    offset += got;
+  }
+}
+
+bool FileLock::ReplaceContent(std::string_view content) {
+  // One temporary name per target is enough: only the lock holder writes it, and a file left by a
+  // writer that died is simply overwritten by the next one.
+  std::filesystem::path temporary = target_;
+  temporary += ".tmp";
+  const bool replaced = [&] {
+    struct stat current {};
+    const mode_t mode = ::fstat(fd_, &current) == 0 ? (current.st_mode & 07777) : 0666;
+    Descriptor out(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    if (out.get() < 0) return false;
+    if (::fchmod(out.get(), mode) != 0 || !WriteAll(out.get(), content) ||
+        ::fsync(out.get()) != 0) {
+      return false;
+    }
+    if (::close(out.release()) != 0) return false;
+    if (::rename(temporary.c_str(), target_.c_str()) != 0) return false;
+    // The rename is only durable once the folder's entry is on disk.
+    const auto folder = target_.has_parent_path() ? target_.parent_path() : ".";
+    Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() >= 0) ::fsync(dir.get());
+    return true;
+  }();
+  if (!replaced) {
+    SetLastErrorFromErrno();
+    ::unlink(temporary.c_str());
+  }
+  Release();
+  return replaced;
+}
+
+}  // namespace host

@@ -36,11 +36,12 @@ class MessageLoop {
   // never 0.
   virtual TimerToken StartTimer(UINT periodMs, Task tick) = 0;
 
-  // Stops a timer; after this returns on the owner thread, its tick runs no more. False for an
-  // unknown token.
+  // Stops a timer; after this returns on the owner thread, its tick runs no more. A tick may stop
+  // its own timer. False for an unknown token.
   virtual bool StopTimer(TimerToken token) = 0;
 
-  // Ends the innermost running Run of the loop with `result` (EndDialog). Any thread may call it.
+  // Ends the innermost running modal run of the loop with `result` (EndDialog); before the run
+  // has started, the run ends as soon as it starts. Any thread may call it.
   virtual void EndModalLoop(int result) = 0;
 };
 

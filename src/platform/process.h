@@ -6,7 +6,7 @@
 // Like CreateProcess, an unquoted program path with blanks is tried at each blank from the left
 // ("C:\Program Files\Veliro\game.exe -x" finds "C:\Program Files\Veliro\game.exe"), and a name
 // without an extension is also tried with ".exe". A bare name without a folder is looked for in
-// the working folder, then on the host's PATH.
+// the launcher program's folder, then in the current folder, then on the host's PATH.
 //
 // How a program runs depends on its first bytes:
 //   "MZ" (a Windows program): through the runner, $VELIRO_RUNNER, else `wine` on PATH, with the
@@ -18,10 +18,13 @@
 // A missing program fails with ERROR_FILE_NOT_FOUND (2), a missing working folder with
 // ERROR_DIRECTORY (267). The child inherits no descriptor beyond standard input and output.
 
+#include <sys/types.h>
+
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
+#include <vector>
 
 #include "platform/wait.h"
 #include "platform/win_types.h"
@@ -59,7 +62,10 @@ class Process {
   void Close() noexcept;
 
  private:
-  friend class ProcessStarter;
+  friend std::optional<Process> SpawnHostProgram(const std::filesystem::path&,
+                                                 const std::vector<std::string>&,
+                                                 const std::filesystem::path*,
+                                                 const std::vector<std::string>*);
   explicit Process(pid_t pid) noexcept : pid_(pid) {}
   bool Reap(bool block);
 
@@ -73,5 +79,22 @@ class Process {
 // the last error set (see above).
 std::optional<Process> CreateProcess(std::string_view commandLine,
                                      std::string_view workingFolder = {});
+
+// Starts a host program with host arguments, without any Windows mapping (argv[0] is the
+// program), in `hostFolder` when given, with `environment` ("NAME=value" entries) when given or
+// else the launcher's own. For host-side helpers such as the desktop's opener. nullopt with the
+// last error set: ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_BAD_EXE_FORMAT, ERROR_DIRECTORY.
+std::optional<Process> SpawnHostProgram(const std::filesystem::path& program,
+                                        const std::vector<std::string>& arguments,
+                                        const std::filesystem::path* hostFolder = nullptr,
+                                        const std::vector<std::string>* environment = nullptr);
+
+// True for a file that CreateProcess runs (a Windows program, an ELF program, a "#!" script),
+// judged by its first bytes; false for documents and unreadable files.
+bool IsProgramFile(const std::filesystem::path& hostPath);
+
+// A program name looked up on the host's PATH as a shell does (a name with a "/" is taken as it
+// is); nullopt when no executable file of that name is found.
+std::optional<std::filesystem::path> FindHostProgram(std::string_view name);
 
 }  // namespace host

@@ -1,0 +1,174 @@
+#include "net/target_transfer.h"
+
+#include <array>
+#include <charconv>
+#include <exception>
+#include <string>
+
+#include "app/log.h"
+#include "net/exception_log.h"
+#include "net/http_session.h"
+#include "net/transfer_constants.h"
+#include "platform/files.h"
+#include "platform/last_error.h"
+
+namespace veliro {
+namespace {
+
+static_assert(sizeof(long) == 8, "sizes are logged with %ld and must not be cut");
+
+// A failed file operation ends the download: the disk will not get better by trying again.
+void LogFileError(const char* tag, int line) {
+  const std::string message = host::ErrorMessageText(host::GetLastError());
+  WriteLog(g_pLogFile, tag, line, "Exception Error : %s", message.c_str());
+}
+
+// The first byte position of a "bytes a-b/total" Content-Range.
+std::optional<std::uint64_t> RangeStart(std::string_view contentRange) {
+  if (!contentRange.starts_with("bytes ")) return std::nullopt;
+  contentRange.remove_prefix(6);
+  std::uint64_t start = 0;
+  const auto [end, error] = std::from_chars(contentRange.data(), contentRange.data() + contentRange.size(), start);
+  if (error != std::errc{} || end == contentRange.data() + contentRange.size() || *end != '-') return std::nullopt;
+  return start;
+}
+
+BOOL QueryTargetSize(COrluneFile& target, const net::TransferOptions& options) {
+  const auto session = net::HttpSession::Open(net::kPrimitiveAgent, options);
+  if (!session || !net::OpenUrlReconnecting(*session, target.GetUrl(), {})) return FALSE;
+  if (session->StatusCode() != 200) return FALSE;
+  const auto lengthText = session->HeaderValue("Content-Length");
+  if (!lengthText) return FALSE;
+  WriteLog(g_pLogFile, "TargetSize", __LINE__, "HTTP_QUERY_CONTENT_LENGTH : %s", lengthText->c_str());
+  const auto length = net::ParseContentLength(*lengthText);
+  if (!length) return FALSE;
+  target.SetTotalSize(*length);
+  return TRUE;
+}
+
+enum class PassResult { Complete, Incomplete, Failed };
+
+// Reads the body into the target until it holds `expected` bytes or the body ends; the bytes the
+// file holds afterwards, or nullopt when the file could not be written.
+std::optional<std::uint64_t> ReceiveBody(net::HttpSession& session, COrluneFile& target, std::uint64_t expected,
+                                         DownloadProgress* progress) {
+  constexpr const char* kTag = "TargetDownload";
+  std::uint64_t received = target.GetCurrentSize();
+  if (progress) progress->SetCurrentFileSize(expected);
+  std::array<char, net::kBodyBlock> block;
+  while (received < expected) {
+    std::size_t got = 0;
+    if (!session.Read(block.data(), block.size(), got)) {
+      WriteLog(g_pLogFile, kTag, __LINE__, "InternetReadFile is Error (%d)", host::GetLastError());
+      break;
+    }
+    if (got == 0) {
+      WriteLog(g_pLogFile, kTag, __LINE__, "InternetReadFile is GetBytes(0)");
+      break;
+    }
+    if (!target.Write(block.data(), got)) return std::nullopt;
+    received += got;
+    if (progress) {
+      progress->BlockReceived(received, got);
+      progress->Notify();
+    }
+  }
+  return received;
+}
+
+PassResult DownloadPass(COrluneFile& target, int pass, DownloadProgress* progress, const net::TransferOptions& options) {
+  constexpr const char* kTag = "TargetDownload";
+  const std::uint64_t expected = target.GetTotalSize();
+  std::uint64_t received = 0;
+
+  const auto session = net::HttpSession::Open(net::kPrimitiveAgent, options);
+  if (!session) return PassResult::Failed;
+  // Only the first pass may continue what an earlier run left; later passes start afresh.
+  if (pass > 0) host::DeleteFile(target.GetFilePath());
+  if (!target.OpenResume()) {
+    LogFileError(kTag, __LINE__);
+    return PassResult::Failed;
+  }
+  const std::uint64_t offset = target.GetCurrentSize();
+  const std::vector<std::string> range{"Range:bytes=" + std::to_string(offset) + "-"};
+  if (!net::OpenUrlReconnecting(*session, target.GetUrl(), range)) {
+    target.Close();
+    return PassResult::Failed;
+  }
+
+  const auto status = session->StatusCode();
+  if (!status) {
+    WriteLog(g_pLogFile, kTag, __LINE__, "Error : %d", host::GetLastError());
+  } else {
+    WriteLog(g_pLogFile, kTag, __LINE__, "HTTP_QUERY_STATUS_CODE : %s", std::to_string(*status).c_str());
+    if ((*status == 200 || *status == 206) && expected != 0) {
+      bool appendable = true;
+      if (*status == 200 && offset > 0) {
+        // The server ignored the range and sends the whole file: what is on disk is replaced,
+        // never followed by a second copy of its own beginning.
+        appendable = target.Restart() != FALSE;
+        if (!appendable) {
+          LogFileError(kTag, __LINE__);
+          target.Close();
+          return PassResult::Failed;
+        }
+      } else if (*status == 206) {
+        // Bytes from anywhere but the end of the file would corrupt it.
+        appendable = RangeStart(session->HeaderValue("Content-Range").value_or("")) == offset;
+      }
+      if (appendable) {
+        const auto bytes = ReceiveBody(*session, target, expected, progress);
+        if (!bytes) {
+          LogFileError(kTag, __LINE__);
+          target.Close();
+          return PassResult::Failed;
+        }
+        received = *bytes;
+      }
+    } else if (*status == 416 && progress) {
+      progress->Notify();
+    }
+  }
+
+  const bool complete = received == expected && target.GetCurrentSize() == expected;
+  target.Close();
+  session->CloseRequest();
+  if (complete) return PassResult::Complete;
+  if (pass == kDownloadPasses - 1) {
+    WriteLog(g_pLogFile, kTag, __LINE__, "nReTryCount (%d).", pass);
+  } else {
+    WriteLog(g_pLogFile, kTag, __LINE__, "dwFileSize(%ld) == dwTotalSize(%ld)", static_cast<long>(expected),
+             static_cast<long>(received));
+  }
+  return PassResult::Incomplete;
+}
+
+}  // namespace
+
+BOOL TargetSize(COrluneFile& target, const net::TransferOptions& options) {
+  try {
+    return QueryTargetSize(target, options);
+  } catch (const std::exception& error) {
+    net::LogExceptionError("TargetSize", __LINE__, error);
+    return FALSE;
+  }
+}
+
+BOOL TargetDownload(COrluneFile& target, DownloadProgress* progress, const net::TransferOptions& options) {
+  try {
+    for (int pass = 0; pass < kDownloadPasses; ++pass) {
+      switch (DownloadPass(target, pass, progress, options)) {
+        case PassResult::Complete: return TRUE;
+        case PassResult::Failed: return FALSE;
+        case PassResult::Incomplete: break;
+      }
+    }
+    return FALSE;
+  } catch (const std::exception& error) {
+    target.Close();
+    net::LogExceptionError("TargetDownload", __LINE__, error);
+    return FALSE;
+  }
+}
+
+}  // namespace veliro

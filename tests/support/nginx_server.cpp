@@ -1,0 +1,193 @@
+#include "support/nginx_server.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace veliro::test {
+namespace {
+
+// Starts a program with its output sent to `outputFile`; the process id, or -1.
+pid_t Spawn(const std::vector<std::string>& arguments, const std::filesystem::path& outputFile) {
+  std::vector<char*> argv;
+  for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid = -1;
+  const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return failed == 0 ? pid : -1;
+}
+
+bool RunToSuccess(const std::vector<std::string>& arguments, const std::filesystem::path& outputFile) {
+  const pid_t pid = Spawn(arguments, outputFile);
+  if (pid < 0) return false;
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A port that was free a moment ago; nginx may still lose it to a parallel test, and the caller
+// then tries another one.
+std::uint16_t FreeLoopbackPort() {
+  const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  std::uint16_t port = 0;
+  if (::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+    port = ntohs(address.sin_port);
+  ::close(probe);
+  return port;
+}
+
+bool Accepts(std::uint16_t port) {
+  const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(port);
+  const bool connected = ::connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  ::close(probe);
+  return connected;
+}
+
+std::string ReadText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+std::optional<TestCertificates> TestCertificates::Generate(const std::filesystem::path& folder) {
+  TestCertificates files{folder / "ca.pem", folder / "server.pem", folder / "server.key"};
+  const auto caKey = folder / "ca.key";
+  const auto request = folder / "server.csr";
+  const auto extensions = folder / "server.ext";
+  const auto output = folder / "openssl.out";
+  std::ofstream(extensions) << "subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n"
+                               "keyUsage=digitalSignature,keyEncipherment\nextendedKeyUsage=serverAuth\n";
+  const bool made =
+      RunToSuccess({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                    "-nodes", "-keyout", caKey, "-out", files.caCertificate, "-days", "2", "-subj",
+                    "/CN=Veliro Test CA", "-addext", "basicConstraints=critical,CA:TRUE", "-addext",
+                    "keyUsage=critical,keyCertSign,cRLSign"},
+                   output) &&
+      RunToSuccess({"openssl", "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                    "-keyout", files.serverKey, "-out", request, "-subj", "/CN=127.0.0.1"},
+                   output) &&
+      RunToSuccess({"openssl", "x509", "-req", "-in", request, "-CA", files.caCertificate, "-CAkey", caKey,
+                    "-CAcreateserial", "-out", files.serverCertificate, "-days", "2", "-extfile", extensions},
+                   output);
+  if (!made) return std::nullopt;
+  return files;
+}
+
+bool NginxServer::Available() { return ::access(kProgram, X_OK) == 0; }
+
+NginxServer::NginxServer(std::filesystem::path root, std::optional<Tls> tls)
+    : root_(std::move(root)), tls_(std::move(tls)) {
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    const std::uint16_t port = FreeLoopbackPort();
+    if (port != 0 && TryStart(port)) {
+      port_ = port;
+      return;
+    }
+  }
+  throw std::runtime_error("nginx did not start: " + ReadText(work_.path() / "error.log") +
+                           ReadText(work_.path() / "output.log"));
+}
+
+NginxServer::~NginxServer() { Stop(); }
+
+std::string NginxServer::Url(std::string_view path) const {
+  return std::string(tls_ ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_) + std::string(path);
+}
+
+std::string NginxServer::AccessLog() const { return ReadText(work_.path() / "access.log"); }
+
+bool NginxServer::TryStart(std::uint16_t port) {
+  const auto& work = work_.path();
+  std::string listen = "listen 127.0.0.1:" + std::to_string(port);
+  std::string tlsLines;
+  if (tls_) {
+    listen += " ssl";
+    tlsLines = "    ssl_certificate " + tls_->certificate.string() + ";\n    ssl_certificate_key " +
+               tls_->key.string() + ";\n";
+  }
+  // One process, in the foreground: nothing to reap but the child itself, and no user switch that
+  // would keep it from reading the test's folder.
+  std::ofstream(work / "nginx.conf")
+      << "daemon off;\nmaster_process off;\npid " << (work / "nginx.pid").string() << ";\n"
+      << "error_log " << (work / "error.log").string() << " info;\n"
+      << "events { worker_connections 128; }\n"
+      << "http {\n"
+      << "  log_format veliro '\"$request\" $status $body_bytes_sent \"$http_range\"';\n"
+      << "  access_log " << (work / "access.log").string() << " veliro;\n"
+      << "  client_body_temp_path " << (work / "body").string() << ";\n"
+      << "  proxy_temp_path " << (work / "proxy").string() << ";\n"
+      << "  fastcgi_temp_path " << (work / "fastcgi").string() << ";\n"
+      << "  uwsgi_temp_path " << (work / "uwsgi").string() << ";\n"
+      << "  scgi_temp_path " << (work / "scgi").string() << ";\n"
+      << "  default_type application/octet-stream;\n"
+      << "  sendfile on;\n  keepalive_timeout 30;\n"
+      << "  server {\n    " << listen << ";\n" << tlsLines
+      << "    root " << root_.string() << ";\n    location / { }\n  }\n}\n";
+  std::filesystem::remove(work / "error.log");
+  std::vector<std::string> arguments{kProgram, "-p", work.string() + "/", "-e", (work / "error.log").string(),
+                                     "-c", (work / "nginx.conf").string()};
+  // As root, nginx would hand its files to "nobody", who cannot read the test's private folder.
+  if (::geteuid() == 0) arguments.insert(arguments.end(), {"-g", "user root;"});
+  pid_ = Spawn(arguments, work / "output.log");
+  if (pid_ < 0) return false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      return false;  // exited: most likely the port was taken meanwhile
+    }
+    if (Accepts(port)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  Stop();
+  return false;
+}
+
+void NginxServer::Stop() {
+  if (pid_ < 0) return;
+  ::kill(pid_, SIGTERM);
+  int status = 0;
+  for (int waited = 0; waited < 250; ++waited) {
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ::kill(pid_, SIGKILL);
+  ::waitpid(pid_, &status, 0);
+  pid_ = -1;
+}
+
+}  // namespace veliro::test

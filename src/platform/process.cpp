@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/pidfd.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -354,7 +354,8 @@ DWORD Process::Wait(DWORD timeoutMs) {
     return WAIT_OBJECT_0;
   }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  const int pidfd = pidfd_open(pid_, 0);
+  // A process descriptor turns readable when the child ends, so the wait needs no polling.
+  const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
   while (!Reap(false)) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());

@@ -103,7 +103,7 @@ TEST_F(ConfigActionTest, TheUserInterfaceLanguageAddsItsSuffixToThePageAddress) 
            Row{"zh_TW.UTF-8", "http://ui.example/main?x=1", "http://ui.example/main?x=1?lang=tw"},
        }) {
     test::ScopedEnvironment language;
-    language.SetLanguage(row.locale);
+    test::SetUserLanguage(language, row.locale);
     config.Clear();
     config.szConfigURL = server.Url("/launcherdata/config.ini");
     ASSERT_EQ(RunWith(ServerConfig("201103", row.uiUrl)), TRUE) << row.locale;
@@ -123,7 +123,7 @@ TEST_F(ConfigActionTest, FailuresCarryTheirErrorCodes) {
   EXPECT_EQ(RunWith("<html><body>Maintenance</body></html>"), FALSE);
   EXPECT_EQ(action().GetError(), ERROR_CONFIG_NO_UI_URL);
   test::ScopedEnvironment language;
-  language.SetLanguage("zh_TW.UTF-8");
+  test::SetUserLanguage(language, "zh_TW.UTF-8");
   EXPECT_EQ(RunWith(MakeIni({{"Registry", {{"RegistryGameCode", "201103"}}}})), FALSE);
   EXPECT_EQ(action().GetError(), ERROR_CONFIG_NO_UI_URL);
   EXPECT_TRUE(config.szUIURL.empty());

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -14,47 +13,18 @@
 
 #include "config/launcher_folder.h"
 #include "support/http_fault_server.h"
+#include "support/scoped_environment.h"
 #include "support/temp_folder.h"
 
 namespace veliro::test {
 
-// Sets or removes environment variables for the life of the object and puts the old values back.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment() = default;
-  ScopedEnvironment(const ScopedEnvironment&) = delete;
-  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-  ~ScopedEnvironment() {
-    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-      if (it->second) {
-        ::setenv(it->first.c_str(), it->second->c_str(), 1);
-      } else {
-        ::unsetenv(it->first.c_str());
-      }
-    }
-  }
-
-  void Set(const std::string& name, const std::optional<std::string>& value) {
-    const char* old = std::getenv(name.c_str());
-    saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-    if (value) {
-      ::setenv(name.c_str(), value->c_str(), 1);
-    } else {
-      ::unsetenv(name.c_str());
-    }
-  }
-
-  // Makes `locale` the user's interface language and nothing else count.
-  void SetLanguage(const std::string& locale) {
-    Set("LANGUAGE", std::nullopt);
-    Set("LC_ALL", std::nullopt);
-    Set("LC_MESSAGES", std::nullopt);
-    Set("LANG", locale);
-  }
-
- private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
+// Makes `locale` the user's interface language and nothing else count.
+inline void SetUserLanguage(ScopedEnvironment& environment, const std::string& locale) {
+  environment.Set("LANGUAGE", std::nullopt)
+      .Set("LC_ALL", std::nullopt)
+      .Set("LC_MESSAGES", std::nullopt)
+      .Set("LANG", locale);
+}
 
 inline constexpr const char* kLauncherFolder = "C:\\Launcher";
 inline constexpr const char* kAppData = "C:\\users\\tester\\AppData\\Roaming";
@@ -64,7 +34,7 @@ class ConfigFixture : public ::testing::Test {
   ConfigFixture() {
     std::filesystem::create_directories(prefix.Host(kLauncherFolder));
     SetLauncherFolder(kLauncherFolder);
-    environment.SetLanguage("en_US.UTF-8");
+    SetUserLanguage(environment, "en_US.UTF-8");
     environment.Set("APPDATA", std::string(kAppData));
   }
   ~ConfigFixture() override { SetLauncherFolder(""); }

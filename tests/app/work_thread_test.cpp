@@ -7,8 +7,12 @@
 #include <memory>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "app/callback_handler.h"
+#include "app/window_message_ids.h"
+#include "platform/headless_message_loop.h"
+#include "platform/window_messages.h"
 
 namespace veliro {
 namespace {
@@ -148,6 +152,28 @@ TEST(WorkThread, AFaultInsideAJobIsReportedAs800AndTheJobStartsAgain) {
             TRUE);
   ASSERT_TRUE(WaitFor([&] { return odd.actions == 2; }));
   EXPECT_EQ(odd.lastError, ERROR_JOB_FAULT);
+}
+
+TEST(WorkThread, AFailedJobEndsTheMainWindowAfterItsErrorMessage) {
+  auto loop = std::make_shared<host::HeadlessMessageLoop>();
+  std::vector<UINT> handled;
+  host::WindowHandle window(loop, [&](host::HWND, UINT message, host::WPARAM, host::LPARAM) {
+    handled.push_back(message);
+    return host::LRESULT{0};
+  });
+  JobTrace trace;
+  CWorkThread thread;
+  thread.SetMainWindow(window.get());
+  const host::HWND target = window.get();
+  ASSERT_EQ(thread.Create(MakeJob(trace, [target](CWorkerImp& job, JobTrace&) {
+              job.SetState(WORK_START);
+              host::SendMessage(target, WM_REPORT_ERROR, 0, 0);
+              return FALSE;
+            })),
+            TRUE);
+  EXPECT_EQ(loop->Run(), 0);
+  EXPECT_EQ(handled, std::vector<UINT>{WM_REPORT_ERROR});
+  EXPECT_TRUE(WaitFor([&] { return !thread.IsActive(); }));
 }
 
 // A long job that honours its cancellation check: closing the window must end it promptly,

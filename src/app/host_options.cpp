@@ -40,6 +40,7 @@ void ApplyEnvironment(HostOptions& options) {
   options.installDir = Environment("VELIRO_INSTALL_DIR");
   if (auto presses = Environment("VELIRO_PRESS")) options.presses = SplitList(*presses);
   options.launchParams = Environment("VELIRO_LAUNCH_PARAMS");
+  options.programDir = Environment("VELIRO_PROGRAM_DIR");
 }
 
 }  // namespace
@@ -68,6 +69,8 @@ HostCommandLine ParseHostCommandLine(const std::vector<std::string>& arguments) 
       options.installDir = *folder;
     } else if (auto presses = ValueOf(argument, "--press")) {
       options.presses = SplitList(*presses);
+    } else if (auto programDir = ValueOf(argument, "--program-dir")) {
+      options.programDir = *programDir;
     } else if (auto parameters = ValueOf(argument, "--launch-params")) {
       options.launchParams = *parameters;
     } else {

@@ -15,6 +15,8 @@
 //   --press=<b>,<b>,...        buttons the console face    VELIRO_PRESS
 //                              presses: "install" and "start" wait for the state that shows
 //                              them, "close" and "cancel" are pressed when their turn comes
+//   --program-dir=<folder>     the launcher's own folder   VELIRO_PROGRAM_DIR
+//                              (log, "config.ini", ...), instead of the executable's
 //   --launch-params=<string>   replaces the built-in       VELIRO_LAUNCH_PARAMS
 //                              launch parameters ("<args>, <game code>, <config URL>")
 
@@ -31,6 +33,7 @@ struct HostOptions {
   std::optional<std::string> installDir;
   std::vector<std::string> presses;
   std::optional<std::string> launchParams;
+  std::optional<std::string> programDir;
 };
 
 struct HostCommandLine {

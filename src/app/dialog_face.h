@@ -1,0 +1,102 @@
+#pragma once
+// What the main window shows, and the face that shows it. The window's logic (CZPNLauncherDlg)
+// decides every text, state and bar; a face (the Qt window, or the console of the headless mode)
+// only draws what it is given and turns the user's clicks into the window's button calls.
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "app/action_steps.h"
+#include "platform/message_loop.h"
+
+namespace veliro {
+
+class CZPNLauncherDlg;
+
+struct RGBColour {
+  int red = 0;
+  int green = 0;
+  int blue = 0;
+  friend bool operator==(const RGBColour&, const RGBColour&) = default;
+};
+
+// A skinned button's look: four faces (normal, pressed, hover, disabled), the mask that shapes
+// it, and its caption.
+struct ButtonLook {
+  std::array<int, 4> faces{};
+  int mask = 0;
+  int captionId = 0;
+  std::string caption;
+  RGBColour captionColour;
+  int fontHeight = 0;
+  int fontWeight = 0;
+  friend bool operator==(const ButtonLook&, const ButtonLook&) = default;
+};
+
+// One progress row: caption, bar (0-100) and percent text.
+struct ProgressRow {
+  bool shown = false;
+  std::string caption;
+  int bar = 0;
+  std::string percent;
+  friend bool operator==(const ProgressRow&, const ProgressRow&) = default;
+};
+
+// Everything the lower band of the window shows.
+struct DialogControls {
+  DLG_ACTION state = DLG_NOINSTALL;
+  std::string title;
+  std::string versionText;
+
+  ButtonLook mainLook;
+  bool mainShown = false;
+  bool mainEnabled = true;
+  ButtonLook secondLook;
+  bool secondShown = false;
+  bool secondEnabled = true;
+  ButtonLook folderLook;
+  bool folderShown = false;
+  ButtonLook closeLook;
+
+  std::string pathCaption;   // control 1019
+  std::string pathText;      // control 1015: install folder, or the current item
+
+  bool remainingShown = false;
+  std::string remainingCaption;
+  std::string remainingTime;   // "hh:mm:ss"
+
+  ProgressRow upper;
+  ProgressRow lower;
+
+  bool infoShown = false;
+  std::string infoText;
+
+  bool favouriteShown = false;
+  bool favouriteChecked = false;
+  std::string favouriteCaption;
+
+  friend bool operator==(const DialogControls&, const DialogControls&) = default;
+};
+
+class DialogFace {
+ public:
+  virtual ~DialogFace() = default;
+
+  // The loop whose thread owns the window; jobs send their messages through it.
+  virtual std::shared_ptr<host::MessageLoop> Loop() = 0;
+  // The window this face shows (null when it goes away); clicks go to its button calls.
+  virtual void Attach(CZPNLauncherDlg* dialog) = 0;
+  // Shows the controls as they are now (the window's UpdateData).
+  virtual void Refresh(const DialogControls& controls) = 0;
+  // The embedded page: open an address, reload the current document. A face calls the window's
+  // OnDownloadComplete once the page has loaded.
+  virtual void Navigate(const std::string& url) = 0;
+  virtual void ReloadPage() = 0;
+  // Shapes the window after a skin bitmap; false when the bitmap is not there.
+  virtual bool ApplySkin(int bitmap) = 0;
+  // Runs the window modally until its loop is ended, and returns the end result.
+  virtual int RunModalLoop() = 0;
+};
+
+}  // namespace veliro

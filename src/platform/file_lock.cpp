@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <system_error>
 #include <utility>
 
 #include "platform/last_error.h"
@@ -57,9 +58,18 @@ bool StillNamesFile(const std::filesystem::path& path, int fd) {
   return opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
+bool IsReadOnly(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
 }  // namespace
 
-std::optional<FileLock> FileLock::Acquire(const std::filesystem::path& target) {
+std::optional<FileLock> FileLock::Acquire(const std::filesystem::path& link) {
+  // A file reached through a symbolic link is replaced where it lives; the link stays a link.
+  std::error_code error;
+  auto target = std::filesystem::canonical(link, error);
+  if (error) target = link;
   for (;;) {
     Descriptor fd(::open(target.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
     if (fd.get() < 0) {
@@ -70,8 +80,13 @@ std::optional<FileLock> FileLock::Acquire(const std::filesystem::path& target) {
       SetLastErrorFromErrno();
       return std::nullopt;
     }
-    if (StillNamesFile(target, fd.get())) return FileLock(fd.release(), target);
-    // Another writer replaced the file while we waited; lock the new one.
+    if (!StillNamesFile(target, fd.get())) continue;  // replaced while we waited: lock the new one
+    if (IsReadOnly(fd.get())) {
+      // Refused like the read-only attribute on Windows, also when the process may write anyway.
+      SetLastError(ERROR_ACCESS_DENIED);
+      return std::nullopt;
+    }
+    return FileLock(fd.release(), target);
   }
 }
 
@@ -118,10 +133,13 @@ bool FileLock::ReplaceContent(std::string_view content) {
   temporary += ".tmp";
   const bool replaced = [&] {
     struct stat current {};
-    const mode_t mode = ::fstat(fd_, &current) == 0 ? (current.st_mode & 07777) : 0666;
+    if (::fstat(fd_, &current) != 0) return false;
     Descriptor out(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
     if (out.get() < 0) return false;
-    if (::fchmod(out.get(), mode) != 0 || !WriteAll(out.get(), content) ||
+    // The owner stays too when a privileged process rewrites a user's file; where it cannot, the
+    // file simply becomes the writer's.
+    if (::fchown(out.get(), current.st_uid, current.st_gid) != 0) errno = 0;
+    if (::fchmod(out.get(), current.st_mode & 07777) != 0 || !WriteAll(out.get(), content) ||
         ::fsync(out.get()) != 0) {
       return false;
     }

@@ -15,8 +15,10 @@ class FileLock {
   // Locks `target` (a host path), creating it empty when it is missing, and waits for the lock as
   // long as another process holds it. Because every writer replaces the file by a rename, the lock is
   // taken on the file that the path names once the wait ends. nullopt with the last error set when
-  // the file cannot be created or opened.
-  static std::optional<FileLock> Acquire(const std::filesystem::path& target);
+  // the file cannot be created or opened; a read-only file (no write permission bits, the
+  // READONLY attribute) gives ERROR_ACCESS_DENIED.
+  // A symbolic link is followed: the file it points to is locked and later replaced.
+  static std::optional<FileLock> Acquire(const std::filesystem::path& link);
 
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
@@ -28,7 +30,7 @@ class FileLock {
   std::optional<std::string> ReadContent() const;
 
   // Replaces the file atomically: the content goes to a temporary file beside it (same mode), is
-  // synced and renamed over the target, and the folder is synced. A failure at any point leaves the
+  // synced and renamed over the target, and the folder is synced. Owner and mode are kept. A failure at any point leaves the
   // old file as it was. Releases the lock either way, since the locked file is no longer the one the
   // path names after a rename.
   bool ReplaceContent(std::string_view content);

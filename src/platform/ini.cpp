@@ -61,10 +61,14 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
   const auto bytes = ReadWholeFile(iniPath);
   if (!bytes) return fallback();
   const auto document = IniDocument::Parse(*bytes);
-  const auto value = document.Value(section, key);
+  const auto value = document.Value(TrimWhitespace(section), TrimWhitespace(key));
   if (!value) return fallback();
   SetLastError(ERROR_SUCCESS);
-  return std::string(FitToBuffer(StripQuotes(*value), capacity));
+  const std::string_view fitted = FitToBuffer(StripQuotes(*value), capacity);
+  // A file in a legacy code page hands its bytes over as replacement characters, never as
+  // ill-formed UTF-8 inside the launcher.
+  if (!IsValidUtf8(fitted)) return Utf16ToUtf8Lossy(Utf8ToUtf16Lossy(fitted));
+  return std::string(fitted);
 }
 
 UINT GetPrivateProfileInt(std::string_view section, std::string_view key, int defaultValue,
@@ -86,6 +90,7 @@ UINT GetPrivateProfileInt(std::string_view section, std::string_view key, int de
 
 BOOL WritePrivateProfileString(std::string_view section, const std::string* key,
                                const std::string* value, std::string_view iniPath) {
+  section = TrimWhitespace(section);
   if (!IsWritable(section, key, value)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -108,9 +113,9 @@ BOOL WritePrivateProfileString(std::string_view section, const std::string* key,
   if (key == nullptr) {
     changed = document.RemoveSection(section);
   } else if (value == nullptr) {
-    changed = document.RemoveKey(section, *key);
+    changed = document.RemoveKey(section, TrimWhitespace(*key));
   } else {
-    changed = document.Set(TrimWhitespace(section), TrimWhitespace(*key), *value);
+    changed = document.Set(section, TrimWhitespace(*key), *value);
   }
   if (changed && !lock->ReplaceContent(document.Serialize())) return FALSE;
   SetLastError(ERROR_SUCCESS);

@@ -72,6 +72,26 @@ std::optional<RegistryStore> LoadStore(RegistryRoot root, DWORD& error) {
   return store;
 }
 
+// The store of an open key that still exists; nullopt with the last error set otherwise.
+std::optional<RegistryStore> LoadOpenKeyStore(bool open, RegistryRoot root,
+                                              const std::string& path) {
+  if (!open) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return std::nullopt;
+  }
+  DWORD error = ERROR_SUCCESS;
+  auto store = LoadStore(root, error);
+  if (!store) {
+    SetLastError(error);
+    return std::nullopt;
+  }
+  if (store->Find(path) == nullptr) {
+    SetLastError(ERROR_KEY_DELETED);
+    return std::nullopt;
+  }
+  return store;
+}
+
 // Runs one change on the root's store under the store's lock and writes the result back when the
 // change succeeds. A damaged store is left exactly as it is: no change is written over it.
 DWORD ChangeStore(RegistryRoot root, const std::function<DWORD(RegistryStore&)>& change) {
@@ -86,7 +106,9 @@ DWORD ChangeStore(RegistryRoot root, const std::function<DWORD(RegistryStore&)>&
   auto store = RegistryStore::Parse(*content);
   if (!store) return Result(ERROR_BADDB);
   if (const DWORD code = change(*store); code != ERROR_SUCCESS) return Result(code);
-  if (!lock->ReplaceContent(store->Serialize(FileOf(root).title))) return Result(GetLastError());
+  const std::string serialized = store->Serialize(FileOf(root).title);
+  // Creating a key that exists changes nothing; the file is then left alone.
+  if (serialized != *content && !lock->ReplaceContent(serialized)) return Result(GetLastError());
   return Result(ERROR_SUCCESS);
 }
 
@@ -152,13 +174,9 @@ DWORD RegistryKey::DeleteTree(RegistryRoot root, std::string_view subKey) {
 }
 
 DWORD RegistryKey::QueryValue(std::string_view name, RegistryValue& out) const {
-  if (!open_) return Result(ERROR_INVALID_HANDLE);
-  DWORD error = ERROR_SUCCESS;
-  const auto store = LoadStore(root_, error);
-  if (!store) return Result(error);
-  const auto* key = store->Find(path_);
-  if (key == nullptr) return Result(ERROR_KEY_DELETED);
-  const auto* value = RegistryStore::FindValue(*key, name);
+  const auto store = LoadOpenKeyStore(open_, root_, path_);
+  if (!store) return GetLastError();
+  const auto* value = RegistryStore::FindValue(*store->Find(path_), name);
   if (value == nullptr) return Result(ERROR_FILE_NOT_FOUND);
   out = value->value;
   return Result(ERROR_SUCCESS);
@@ -206,25 +224,14 @@ DWORD RegistryKey::DeleteValue(std::string_view name) {
 }
 
 std::vector<std::string> RegistryKey::SubKeyNames() const {
-  DWORD error = ERROR_INVALID_HANDLE;
-  const auto store = open_ ? LoadStore(root_, error) : std::nullopt;
-  if (!store) {
-    SetLastError(error);
-    return {};
-  }
-  return store->SubKeyNames(path_);
+  const auto store = LoadOpenKeyStore(open_, root_, path_);
+  return store ? store->SubKeyNames(path_) : std::vector<std::string>();
 }
 
 std::vector<std::string> RegistryKey::ValueNames() const {
-  DWORD error = ERROR_INVALID_HANDLE;
-  const auto store = open_ ? LoadStore(root_, error) : std::nullopt;
-  if (!store) {
-    SetLastError(error);
-    return {};
-  }
   std::vector<std::string> names;
-  if (const auto* key = store->Find(path_)) {
-    for (const auto& value : key->values) names.push_back(value.name);
+  if (const auto store = LoadOpenKeyStore(open_, root_, path_)) {
+    for (const auto& value : store->Find(path_)->values) names.push_back(value.name);
   }
   return names;
 }

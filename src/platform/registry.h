@@ -1,8 +1,11 @@
 #pragma once
 // The registry as a durable store in the prefix: one human-readable text file per root, written
-// atomically (temporary file, fsync, rename) under a file lock. Keys and value names compare
-// without regard to case. The functions keep the Windows results: ERROR_SUCCESS (0) or an error
-// code, which is also set as the last error.
+// atomically (temporary file, fsync, rename) under a file lock (format: registry_store.h). Keys and
+// value names compare without regard to case and keep the case of their first creation. The
+// functions keep the Windows results: ERROR_SUCCESS (0) or an error code, which is also set as the
+// last error. A store file that cannot be read as one gives ERROR_BADDB to every call on its root
+// and is never written over; an operation on a key that another call deleted gives
+// ERROR_KEY_DELETED.
 
 #include <cstdint>
 #include <memory>
@@ -47,15 +50,16 @@ class RegistryKey {
   static DWORD Create(RegistryRoot root, std::string_view subKey, RegistryKey& out);
   // Deletes a key that has no subkeys (ERROR_ACCESS_DENIED when it has some, as Windows does).
   static DWORD DeleteKey(RegistryRoot root, std::string_view subKey);
-  // Deletes a key with everything below it.
+  // Deletes a key with everything below it (for the root: its values and subkeys).
   static DWORD DeleteTree(RegistryRoot root, std::string_view subKey);
 
   bool IsOpen() const noexcept { return open_; }
 
   // The empty name is the key's default value. ERROR_FILE_NOT_FOUND when the value is missing.
   DWORD QueryValue(std::string_view name, RegistryValue& out) const;
-  // Reads a REG_SZ value into a buffer of `capacityBytes` bytes (UTF-16, NUL included):
-  // ERROR_MORE_DATA when it does not fit, ERROR_FILE_NOT_FOUND when it is missing.
+  // Reads a REG_SZ (or REG_EXPAND_SZ) value into a buffer of `capacityBytes` bytes (UTF-16, NUL
+  // included): ERROR_MORE_DATA when it does not fit, ERROR_FILE_NOT_FOUND when it is missing,
+  // ERROR_INVALID_DATA for a value of another type. `out` is empty after any failure.
   DWORD QueryString(std::string_view name, std::size_t capacityBytes, std::string& out) const;
   DWORD SetValue(std::string_view name, const RegistryValue& value);
   DWORD DeleteValue(std::string_view name);

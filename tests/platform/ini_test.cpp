@@ -10,6 +10,7 @@
 
 #include "ini_registry_writer_process.h"
 #include "ini_registry_writer_text.h"
+#include "platform/files.h"
 #include "platform/last_error.h"
 #include "platform/text.h"
 #include "support/temp_folder.h"
@@ -74,16 +75,18 @@ std::string Utf16File(std::string_view utf8) {
   return std::string(host::kUtf16LeBom) + host::StringToUtf16LeBytes(*host::Utf8ToUtf16(utf8));
 }
 
+void WriteHostFile(const std::filesystem::path& path, std::string_view content) {
+  std::filesystem::create_directories(path.parent_path());
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  std::fwrite(content.data(), 1, content.size(), file);
+  std::fclose(file);
+}
+
 class IniTest : public ::testing::Test {
  protected:
   std::filesystem::path HostIni() const { return prefix_.Host(kIniPath); }
-  void WriteIni(std::string_view content) const {
-    std::filesystem::create_directories(HostIni().parent_path());
-    std::FILE* file = std::fopen(HostIni().c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    std::fwrite(content.data(), 1, content.size(), file);
-    std::fclose(file);
-  }
+  void WriteIni(std::string_view content) const { WriteHostFile(HostIni(), content); }
   std::string IniBytes() const { return ReadHostFile(HostIni()); }
 
   veliro::test::TempPrefix prefix_;
@@ -102,6 +105,7 @@ TEST_F(IniTest, ReadsValuesLikeWindowsInEveryFileShape) {
   const ReadCase cases[] = {
       {"Launcher", "Version", "", 260, "LinePOD", true},
       {"LAUNCHER", "version", "", 260, "LinePOD", true},
+      {" Launcher\t", " Version ", "", 260, "LinePOD", true},
       {"Launcher", "Quoted", "", 260, "  spaced  ", true},
       {"Launcher", "Single", "", 260, "x", true},
       {"Launcher", "Mismatched", "", 260, "\"abc'", true},
@@ -175,6 +179,14 @@ TEST_F(IniTest, WriteKeepsCommentsOrderOtherSectionsAndLineEnds) {
   EXPECT_EQ(IniBytes(), "[A]\nx=1\ny=2\n");
 }
 
+TEST_F(IniTest, LegacyCodePageBytesReadAsReplacementAndStayOnDisk) {
+  WriteIni("[A]\r\nName=Caf\xE9\r\n");
+  EXPECT_EQ(host::GetPrivateProfileString("A", "Name", "", 260, kIniPath), "Caf\xEF\xBF\xBD");
+  EXPECT_EQ(host::GetPrivateProfileString("A", "Name", "", 5, kIniPath), "Caf\xEF\xBF\xBD");
+  EXPECT_TRUE(host::WritePrivateProfileString("A", "Other", "1", kIniPath));
+  EXPECT_EQ(IniBytes(), "[A]\r\nName=Caf\xE9\r\nOther=1\r\n");
+}
+
 TEST_F(IniTest, WriteKeepsTheFileEncoding) {
   // A Unicode file as "wt+,ccs=UNICODE" creates it: a byte-order mark and nothing else.
   WriteIni(host::kUtf16LeBom);
@@ -198,9 +210,28 @@ TEST_F(IniTest, WriteCreatesAMissingFileButNotItsFolder) {
   EXPECT_FALSE(std::filesystem::exists(prefix_.driveC() / "No"));
 }
 
+TEST_F(IniTest, WriteRefusesAReadOnlyFile) {
+  WriteIni("[A]\r\nx=1\r\n");
+  ASSERT_TRUE(host::SetFileAttributes(kIniPath, host::FILE_ATTRIBUTE_READONLY));
+  EXPECT_FALSE(host::WritePrivateProfileString("A", "x", "2", kIniPath));
+  EXPECT_EQ(host::GetLastError(), host::ERROR_ACCESS_DENIED);
+  EXPECT_EQ(IniBytes(), "[A]\r\nx=1\r\n");
+  EXPECT_EQ(host::GetPrivateProfileString("A", "x", "", 260, kIniPath), "1");
+}
+
+TEST_F(IniTest, WriteThroughASymbolicLinkKeepsTheLink) {
+  const auto real = prefix_.driveC() / "real.ini";
+  WriteHostFile(real, "[A]\nx=1\n");
+  std::filesystem::create_directories(HostIni().parent_path());
+  std::filesystem::create_symlink(real, HostIni());
+  EXPECT_TRUE(host::WritePrivateProfileString("A", "x", "2", kIniPath));
+  EXPECT_TRUE(std::filesystem::is_symlink(HostIni()));
+  EXPECT_EQ(ReadHostFile(real), "[A]\nx=2\n");
+}
+
 TEST_F(IniTest, DeletesKeysAndSections) {
   WriteIni("[A]\r\nx=1\r\n; about y\r\ny=2\r\n[B]\r\nz=3\r\n[C]\r\nw=4\r\n");
-  const std::string y = "Y";
+  const std::string y = " Y ";
   const std::string b = "b";
   EXPECT_TRUE(host::WritePrivateProfileString("a", &y, nullptr, kIniPath));
   EXPECT_TRUE(host::WritePrivateProfileString(b, nullptr, nullptr, kIniPath));

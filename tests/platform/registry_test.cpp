@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ini_registry_writer_process.h"
@@ -252,18 +254,23 @@ TEST_F(RegistryTest, TwoProcessesWritingOneKeyLoseNothing) {
 }
 
 TEST_F(RegistryTest, AWriterKilledMidWriteLeavesEveryCompletedValue) {
-  // Each round kills a writer at a different moment; a completed write is one it reported.
-  const long killAfter[] = {5, 40, 120};
-  std::vector<std::pair<std::string, long>> completed;  // prefix, writes reported
-  for (std::size_t round = 0; round < std::size(killAfter); ++round) {
+  // Each round lets a writer run for a while and kills it at a different moment of a write. A
+  // completed write is one it reported; meanwhile this process reads the store unlocked, as other
+  // launcher processes do, and must never find it incomplete.
+  constexpr int kRounds = 12;
+  std::vector<std::pair<std::string, long>> completed;  // value prefix, writes reported
+  for (int round = 0; round < kRounds; ++round) {
     const std::string prefix = "round" + std::to_string(round) + "-";
     veliro::test::WriterProcess writer({"reg", "Software\\Durable", prefix, "1000000"});
     long last = -1;
-    while (last + 1 < killAfter[round]) {
+    while (last < 3 + round * 5) {
       const auto n = writer.NextCompleted();
       ASSERT_TRUE(n.has_value()) << "the writer stopped early";
       last = *n;
+      RegistryKey probe;
+      ASSERT_EQ(RegistryKey::Open(kHkcu, "Software\\Durable", probe), host::ERROR_SUCCESS);
     }
+    std::this_thread::sleep_for(std::chrono::microseconds(round * 137 % 1000));
     writer.Kill();
     while (const auto n = writer.NextCompleted()) last = *n;  // reported before the kill landed
     EXPECT_EQ(writer.Wait(), 128 + SIGKILL);
@@ -271,7 +278,7 @@ TEST_F(RegistryTest, AWriterKilledMidWriteLeavesEveryCompletedValue) {
   }
 
   RegistryKey key;
-  ASSERT_EQ(RegistryKey::Open(kHkcu, "Software\\Durable", key), 0u);
+  ASSERT_EQ(RegistryKey::Open(kHkcu, "Software\\Durable", key), host::ERROR_SUCCESS);
   for (const auto& [prefix, count] : completed) {
     for (long n = 0; n < count; ++n) {
       ASSERT_EQ(QueryText(key, prefix + std::to_string(n)), veliro::test::ValueText(n))
@@ -279,7 +286,7 @@ TEST_F(RegistryTest, AWriterKilledMidWriteLeavesEveryCompletedValue) {
     }
   }
   // The store takes further writes after the kills.
-  EXPECT_EQ(key.SetValue("after", RegistryValue::Dword(1)), 0u);
+  EXPECT_EQ(key.SetValue("after", RegistryValue::Dword(1)), host::ERROR_SUCCESS);
 }
 
 }  // namespace

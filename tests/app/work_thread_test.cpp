@@ -176,12 +176,14 @@ TEST(WorkThread, AFailedJobEndsTheMainWindowAfterItsErrorMessage) {
   EXPECT_TRUE(WaitFor([&] { return !thread.IsActive(); }));
 }
 
-// A long job that honours its cancellation check: closing the window must end it promptly,
-// without killing the thread.
-CWorkerImp* LongJob(JobTrace& trace, std::atomic<bool>& running) {
-  return MakeJob(trace, [&running](CWorkerImp& job, JobTrace& t) {
+// A long job that honours its cancellation check, after `deafFor` without looking at it: closing
+// the window must end it promptly, without killing the thread.
+CWorkerImp* LongJob(JobTrace& trace, std::atomic<bool>& running,
+                    std::chrono::milliseconds deafFor = 0ms) {
+  return MakeJob(trace, [&running, deafFor](CWorkerImp& job, JobTrace& t) {
     job.SetState(WORK_START);
     running = true;
+    std::this_thread::sleep_for(deafFor);
     const auto end = Clock::now() + 30s;
     while (Clock::now() < end) {
       if (job.IsCancelled()) {
@@ -199,16 +201,16 @@ TEST(WorkThread, ShutdownDuringALongJobFailsAfterAPeriodAndTheJobEndsAtItsCancel
   JobTrace trace;
   std::atomic<bool> running{false};
   auto thread = std::make_unique<CWorkThread>();
-  ASSERT_EQ(thread->Create(LongJob(trace, running)), TRUE);
+  ASSERT_EQ(thread->Create(nullptr), TRUE);
+  ASSERT_EQ(thread->SetJob(LongJob(trace, running, 600ms)), TRUE);
   ASSERT_TRUE(WaitFor([&] { return running.load(); }));
 
   auto start = Clock::now();
-  // The job may notice the stop within the period; either way Shutdown returns within it.
-  const BOOL stopped = thread->Shutdown();
-  EXPECT_LT(Clock::now() - start, 500ms);
-  if (stopped == FALSE) {
-    EXPECT_TRUE(thread->HasThread());
-  }
+  EXPECT_EQ(thread->Shutdown(), FALSE);
+  const auto waited = Clock::now() - start;
+  EXPECT_GE(waited, 100ms);
+  EXPECT_LT(waited, 450ms);
+  EXPECT_TRUE(thread->HasThread()) << "a thread that did not end keeps its handle";
 
   start = Clock::now();
   thread.reset();

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "app/message_box.h"
 #include "config/launcher_config.h"
 #include "config_fixture.h"
 #include "platform/registry.h"
@@ -127,6 +131,31 @@ TEST_F(ConfigActionTest, FailuresCarryTheirErrorCodes) {
   EXPECT_EQ(RunWith(MakeIni({{"Registry", {{"RegistryGameCode", "201103"}}}})), FALSE);
   EXPECT_EQ(action().GetError(), ERROR_CONFIG_NO_UI_URL);
   EXPECT_TRUE(config.szUIURL.empty());
+}
+
+TEST_F(ConfigActionTest, AConfigurationThatCannotBeStoredFailsWithoutACode) {
+  SetLauncherFolder("C:\\Missing\\Launcher");
+  EXPECT_EQ(RunWith(ServerConfig("201103")), FALSE);
+  EXPECT_EQ(action().GetError(), 0);
+}
+
+TEST_F(ConfigActionTest, LauncherDataThatCannotBeStoredIsShownAndFailsTheConfiguration) {
+  struct Recorder final : MessageBoxService {
+    int Show(int, std::string_view title, std::string_view text) override {
+      shown.emplace_back(title, text);
+      return MSGBOX_RESULT_CONFIRM;
+    }
+    std::vector<std::pair<std::string, std::string>> shown;
+  };
+  auto recorder = std::make_shared<Recorder>();
+  auto previous = SetMessageBoxService(recorder);
+  server.Script("/patch/launcherdata.xml", ScriptedReply::Ok("<launcher/>"));
+  // A folder where the file should be makes the write fail.
+  std::filesystem::create_directories(LauncherFile("launcherdata.xml") / "x");
+  EXPECT_EQ(RunWith(ServerConfig("401107")), FALSE);
+  SetMessageBoxService(previous);
+  ASSERT_EQ(recorder->shown.size(), 1u);
+  EXPECT_EQ(recorder->shown[0], (std::pair<std::string, std::string>{"error", "file open is error(2)"}));
 }
 
 TEST_F(ConfigActionTest, TheConfigurationIsFetchedThreeTimesBeforeItCountsAsMissing) {

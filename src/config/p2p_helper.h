@@ -10,18 +10,20 @@
 
 namespace veliro {
 
-// The two kinds of portal that hand out the client, and where each keeps its configuration. The
-// defaults name the publisher's hosts; a deployment or a test passes its own.
+// The two kinds of portal that hand out the client, and where each keeps its configuration.
 struct P2PEndpoints {
-  std::string makerDomain = "zantor.example";
-  std::string partnerDomain = "linepod.example";
-  std::string makerConfigUrl = "http://image.zantor.example/weblauncher/P2PClient/zantor";
-  std::string partnerConfigUrl = "http://image.zantor.example/weblauncher/P2PClient/linepod";
+  std::string makerDomain;
+  std::string partnerDomain;
+  std::string makerConfigUrl;
+  std::string partnerConfigUrl;
+
+  // The endpoints built into this launcher (its deployment data).
+  static P2PEndpoints BuiltIn();
 };
 
 class CP2PHelper {
  public:
-  explicit CP2PHelper(P2PEndpoints endpoints = {});
+  explicit CP2PHelper(P2PEndpoints endpoints = P2PEndpoints::BuiltIn());
 
   // The start-up's call: decides from the command-line fields whether a client is wanted, then
   // fetches, parses and starts. TRUE when nothing was to be done or the client was started.
@@ -45,6 +47,7 @@ class CP2PHelper {
   std::string m_strParameters;
   std::string m_strFileName;
   std::string m_strFolder;
+  std::string m_strFolderName;   // as configured, relative to the launcher's folder
   BOOL m_bRun = FALSE;
 };
 

@@ -12,7 +12,7 @@
 namespace veliro {
 
 // Text number of the picker's title and the browsing flags it is opened with.
-inline constexpr UINT FOLDER_PICKER_TITLE_ID = 158;
+inline constexpr int FOLDER_PICKER_TITLE_ID = 158;
 inline constexpr UINT FOLDER_PICKER_FLAGS = 7;
 
 // The folder picker of the running face (Qt dialog, or the headless answer); the chosen folder,

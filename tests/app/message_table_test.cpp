@@ -44,5 +44,15 @@ TEST(ResourceManager, WithoutAModuleTheProgramsTextsServe) {
   EXPECT_EQ(resources.LoadString(240), "");
 }
 
+TEST(ResourceManager, ALoadedModuleIsTheOnlySourceOfTexts) {
+  ResourceManager& resources = ResourceManager::Instance();
+  ASSERT_TRUE(resources.LoadResourceForLanguage(0x1E)) << "resTHI.dll beside the suite";
+  EXPECT_EQ(resources.LoadString(151), "ต้องการออกจริงหรือไม่?");
+  // No fallback from the module to the program's own table.
+  EXPECT_EQ(resources.LoadString(152), "");
+  resources.ReleaseLanguageModule();
+  EXPECT_EQ(resources.LoadString(152), "다운로드 중 입니다.|^정말로 종료하시겠습니까?");
+}
+
 }  // namespace
 }  // namespace veliro

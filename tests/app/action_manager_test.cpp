@@ -79,6 +79,12 @@ TEST_F(ActionManagerTest, CheckInstalledNeedsBothValuesAndAFile) {
   EXPECT_FALSE(Manager().CheckInstalled());   // empty install value
   Register(RegistryRoot::LocalMachine, "C:\\Veliro", "");
   EXPECT_FALSE(Manager().CheckInstalled());   // empty execute value
+  {
+    RegistryKey key;
+    RegistryKey::Open(RegistryRoot::LocalMachine, "SOFTWARE\\Zantor\\Veliro", key);
+    key.DeleteValue("Execute");
+  }
+  EXPECT_FALSE(Manager().CheckInstalled());   // no execute value
 
   Register(RegistryRoot::LocalMachine, "C:\\Veliro", "C:\\Veliro\\bin\\game.exe");
   EXPECT_FALSE(Manager().CheckInstalled());   // folder missing

@@ -1,6 +1,7 @@
 // The launcher program: takes the host's options off the command line, installs the face that
 // shows the main window and runs the application object.
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -34,6 +35,8 @@ void ApplyHostPlaces(const veliro::HostOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A console that goes away must not kill the launcher in the middle of a step.
+  std::signal(SIGPIPE, SIG_IGN);
   std::vector<std::string> arguments(argv + 1, argv + argc);
   veliro::HostCommandLine commandLine = veliro::ParseHostCommandLine(arguments);
   if (!commandLine.error.empty()) {

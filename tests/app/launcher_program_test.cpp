@@ -187,6 +187,20 @@ TEST_F(LauncherProgramTest, ConfigurationWithoutPageShowsError305AndFails) {
   EXPECT_NE(launcher->Output().find("(305)\n" + Text(181)), std::string::npos) << launcher->Output();
 }
 
+TEST_F(LauncherProgramTest, InvalidParametersEndTheRunWithoutAConfiguration) {
+  auto launcher = std::make_unique<LauncherProcess>(
+      std::vector<std::string>{"--headless", "--launch-params=args, 401107", "--", "POD"},
+      std::vector<std::pair<std::string, std::string>>{
+          {"VELIRO_PREFIX", prefix_.prefix().string()},
+          {"VELIRO_PROGRAM_DIR", programDir_.path().string()}});
+  EXPECT_NE(launcher->Wait(), 0);
+  EXPECT_NE(launcher->Output().find("(303)"), std::string::npos) << launcher->Output();
+  const std::string bytes = test::ReadHostFile(programDir_.path() / "VeliroOnlineLauncher.log");
+  const std::string log = host::Utf16ToUtf8Lossy(host::Utf16LeBytesToString(bytes.substr(2)));
+  EXPECT_NE(log.find("[MSG]Validity parameter is not(2)."), std::string::npos);
+  EXPECT_TRUE(server_.Requests().empty());
+}
+
 TEST_F(LauncherProgramTest, StartWithoutMarkerOpensThePortalOnly) {
   auto launcher = Start({"pod"});
   EXPECT_NE(launcher->Wait(), 0);

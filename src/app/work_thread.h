@@ -36,7 +36,11 @@ class CWorkThread final : public CwThreadImp {
   void OnThreadError(int flag) override;
 
  private:
-  std::mutex m_jobLock;   // held for the whole of a job's Action and by SetJob
+  // Held for the whole of a job's Action and by SetJob, so a job is never deleted while it runs.
+  // Lock order: this lock, then the download queue's. The window thread takes it only in SetJob,
+  // from its timer one period after a job's end notice, so it never waits here while the job
+  // waits for the window to handle a message.
+  std::mutex m_jobLock;
   std::unique_ptr<CWorkerImp> m_pJob;
   std::atomic<host::HWND> m_hMainWnd{host::kNoWindow};
 };

@@ -86,7 +86,7 @@ BOOL CConfigAction::Run(LAUNCHER_CONFIG* pConfig) {
     }
   } catch (const std::exception& error) {
     LogException(kRunTag, __LINE__, error.what());
-    SetError(306);
+    SetError(ERROR_CONFIG_UNEXPECTED);
     return FALSE;
   }
 

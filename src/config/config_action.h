@@ -13,6 +13,8 @@ namespace veliro {
 inline constexpr int ERROR_CONFIG_NO_URL = 303;
 inline constexpr int ERROR_CONFIG_FETCH = 304;
 inline constexpr int ERROR_CONFIG_NO_UI_URL = 305;
+// An unexpected failure inside the action ("unknown error during configuration").
+inline constexpr int ERROR_CONFIG_UNEXPECTED = 306;
 inline constexpr int ERROR_CONFIG_FLAVOUR_FETCH = 501;
 
 class CConfigAction final : public CSingleAction<CConfigAction> {

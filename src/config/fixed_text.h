@@ -4,6 +4,7 @@
 // can never grow a field past its limit.
 
 #include <cstddef>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,7 @@ class FixedText {
   operator std::string_view() const noexcept { return text_; }   // NOLINT: used where text is read
 
   friend bool operator==(const FixedText& a, std::string_view b) noexcept { return a.text_ == b; }
+  friend std::ostream& operator<<(std::ostream& out, const FixedText& text) { return out << text.text_; }
 
  private:
   std::string text_;

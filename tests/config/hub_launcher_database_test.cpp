@@ -107,6 +107,22 @@ TEST_F(HubLauncherDatabaseTest, DatabasesWithoutAPathFallBackToTheConfiguredFold
   }
 }
 
+TEST_F(HubLauncherDatabaseTest, AFolderTooLongForItsFieldIsNotAdopted) {
+  // Cut to the field it would name another folder, and that would go into the registry.
+  WriteDatabase(DatabaseWith("D:\\\\" + std::string(CONFIG_FIELD_CAPACITY, 'x')));
+  EXPECT_EQ(InstallPathFromCheck(), "C:\\Games\\Configured");
+  EXPECT_FALSE(KeyExists());
+}
+
+TEST_F(HubLauncherDatabaseTest, WithoutARegistryPathNothingIsAdopted) {
+  test::TempFolder::WriteHost(LauncherFile("config.ini"),
+                              MakeIni({{"Install", {{"InstallPath", "C:\\Games\\Configured"}}}}));
+  WriteDatabase(DatabaseWith("D:\\\\Hub"));
+  EXPECT_EQ(InstallPathFromCheck(), "C:\\Games\\Configured");
+  host::RegistryKey key;
+  EXPECT_NE(host::RegistryKey::Open(host::RegistryRoot::LocalMachine, "SOFTWARE", key), host::ERROR_SUCCESS);
+}
+
 TEST_F(HubLauncherDatabaseTest, AnUnreadableDatabaseLeavesNoInstallFolder) {
   for (const char* database : {"{ \"installedApps\": ", "not json at all"}) {
     WriteDatabase(database);

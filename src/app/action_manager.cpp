@@ -125,6 +125,7 @@ void CActionManager::DoConfig() {
   m_pCallBack->m_nBrowserVersion = GetIEVer();
   WriteLog(g_pLogFile, kTag, __LINE__, "Internet Explorer Version : %d",
            m_pCallBack->m_nBrowserVersion);
+  m_pQueue = std::make_unique<CFileQueue>();
 
   m_WorkThread.SetMainWindow(m_window.GetSafeHwnd());
   m_WorkThread.Create(nullptr);
@@ -309,6 +310,7 @@ void CActionManager::DoInstall() {
   WriteLog(g_pLogFile, kTag, __LINE__, "Procedure by ACT_INSTALL");
   m_window.StatusRecord().nInstall = PHASE_RUNNING;
   if (!m_window.UIChange(ACT_INSTALL)) return Retry(kTag, "ACT_INSTALL");
+  if (m_pQueue) m_pQueue->clearItems();
   EndUnavailableStep(kTag, ERROR_INSTALL_UNKNOWN, &WINDOW_STATUS_RECORD::nInstall);
 }
 

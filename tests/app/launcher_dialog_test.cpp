@@ -64,6 +64,22 @@ TEST_F(LauncherDialogTest, StartsWithOnlyThePathLineAndArmsTheTimer) {
   EXPECT_EQ(dialog_.DlgAction(), DLG_NOINSTALL);
 }
 
+TEST_F(LauncherDialogTest, UIChangeAcceptsOnlyStepsThatHaveAState) {
+  const std::pair<int, std::optional<DLG_ACTION>> cases[] = {
+      {0, std::nullopt},           {1, std::nullopt},
+      {ACT_CONFIG, std::nullopt},  {ACT_SETTING, DLG_NOINSTALL},
+      {ACT_DOWNLOAD, DLG_DOWNLOAD}, {ACT_INSTALL, DLG_INSTALL},
+      {ACT_PATCH, DLG_PATCH},      {ACT_ASTER_RUN, DLG_READY},
+      {ACT_FILECHECK, DLG_FILECHECK}, {ACT_RUN, DLG_READY},
+      {10, std::nullopt},
+  };
+  for (const auto& [step, state] : cases) {
+    dialog_.UIChange(ACT_FILECHECK);
+    EXPECT_EQ(dialog_.UIChange(step), state ? TRUE : FALSE) << step;
+    EXPECT_EQ(dialog_.DlgAction(), state.value_or(DLG_FILECHECK)) << step;
+  }
+}
+
 TEST_F(LauncherDialogTest, StatesShowTheirControls) {
   ASSERT_TRUE(dialog_.UIChange(ACT_SETTING));
   EXPECT_EQ(face_.last.mainLook.caption, "Download");

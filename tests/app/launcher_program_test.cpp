@@ -40,6 +40,27 @@ class LauncherProcess {
  public:
   LauncherProcess(const std::vector<std::string>& arguments,
                   const std::vector<std::pair<std::string, std::string>>& environment) {
+    // Everything the child needs is built before the fork: between fork and exec only
+    // async-signal-safe calls are allowed, and the test's servers run threads.
+    const std::string program = LauncherBinary().string();
+    std::vector<std::string> argumentStore{program};
+    argumentStore.insert(argumentStore.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> environmentStore;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+      const std::string_view text(*entry);
+      const std::string_view name = text.substr(0, text.find('='));
+      bool replaced = false;
+      for (const auto& [overrideName, value] : environment) replaced |= name == overrideName;
+      if (!replaced) environmentStore.emplace_back(text);
+    }
+    for (const auto& [name, value] : environment) environmentStore.push_back(name + "=" + value);
+    std::vector<char*> argv;
+    for (std::string& argument : argumentStore) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& entry : environmentStore) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) return;
     pid_ = fork();
@@ -48,12 +69,7 @@ class LauncherProcess {
       dup2(pipeEnds[1], STDERR_FILENO);
       close(pipeEnds[0]);
       close(pipeEnds[1]);
-      for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
-      const std::string program = LauncherBinary().string();
-      std::vector<char*> argv{const_cast<char*>(program.c_str())};
-      for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-      argv.push_back(nullptr);
-      execv(program.c_str(), argv.data());
+      execve(program.c_str(), argv.data(), envp.data());
       _exit(127);
     }
     close(pipeEnds[1]);

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <exception>
 
-#include "app/error_text.h"
 #include "app/launcher_dialog.h"
 #include "app/log.h"
 #include "app/message_box.h"

@@ -105,19 +105,29 @@ int HeadlessMessageLoop::Run() {
   std::unique_lock lock(mutex_);
   if (ended_) return -1;
   const int depth = ++depth_;
-  while (std::optional<Task> task = Next(lock, true, depth)) {
-    lock.unlock();
-    (*task)();
-    task.reset();
-    lock.lock();
+  try {
+    while (std::optional<Task> task = Next(lock, true, depth)) {
+      lock.unlock();
+      (*task)();
+      task.reset();
+      lock.lock();
+    }
+  } catch (...) {
+    // A handler threw through the loop: leave this run's level as an ordinary end would.
+    if (!lock.owns_lock()) lock.lock();
+    LeaveRun(lock, depth);
+    throw;
   }
   const int result = endRequests_[depth];
+  LeaveRun(lock, depth);
+  return result;
+}
+
+void HeadlessMessageLoop::LeaveRun(std::unique_lock<std::mutex>& lock, int depth) {
   endRequests_.erase(depth);
-  --depth_;
-  const bool outermost = depth_ == 0;
+  const bool outermost = --depth_ == 0;
   lock.unlock();
   if (outermost) End();
-  return result;
 }
 
 int HeadlessMessageLoop::RunPending() {

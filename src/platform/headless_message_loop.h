@@ -53,6 +53,9 @@ class HeadlessMessageLoop final : public MessageLoop {
   // Takes the next task or due timer tick; waits for one when `wait` is set, until the innermost
   // run is asked to end.
   std::optional<Task> Next(std::unique_lock<std::mutex>& lock, bool wait, int depth);
+  // Closes the run at `depth` (the lock is held on entry and released); the outermost run's end
+  // ends the loop.
+  void LeaveRun(std::unique_lock<std::mutex>& lock, int depth);
   void End();
 
   const std::thread::id owner_;

@@ -18,7 +18,7 @@
 //        Windows path> <arguments>", as Windows runs batch files through its command processor.
 //   anything else: fails with ERROR_BAD_EXE_FORMAT.
 // A missing program fails with ERROR_FILE_NOT_FOUND (2), a missing working folder with
-// ERROR_DIRECTORY (267). The child inherits no descriptor beyond standard input and output.
+// ERROR_DIRECTORY (267). The child inherits no descriptor beyond the three standard streams.
 
 #include <sys/types.h>
 

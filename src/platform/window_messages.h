@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "platform/message_loop.h"
+#include "platform/last_error.h"
 #include "platform/win_types.h"
 
 namespace host {
@@ -33,8 +34,6 @@ inline constexpr HWND kNoWindow{0};
 inline constexpr UINT WM_CLOSE = 0x0010;
 inline constexpr UINT WM_TIMER = 0x0113;
 inline constexpr UINT WM_USER = 0x0400;
-
-inline constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
 
 // What a window does with its messages; runs on the owner thread.
 using MessageHandler = std::function<LRESULT(HWND window, UINT message, WPARAM, LPARAM)>;

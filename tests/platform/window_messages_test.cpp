@@ -7,6 +7,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -247,6 +248,25 @@ TEST(WindowMessages, EndModalLoopEndsTheInnermostRunFirst) {
   results.push_back(loop->Run());
   EXPECT_EQ(results, (std::vector<int>{1, 2}));
   EXPECT_TRUE(loop->HasEnded());
+}
+
+TEST(WindowMessages, HandlerExceptionsReachTheSenderOrEndTheLoop) {
+  WindowOnLoop fixture([](HWND, UINT message, WPARAM, LPARAM) -> LRESULT {
+    if (message == kPing) throw std::runtime_error("handler failed");
+    return 0;
+  });
+  const HWND window = fixture.window.get();
+
+  // A sender on another thread gets the handler's exception; the loop goes on.
+  std::thread sender([window] {
+    EXPECT_THROW(host::SendMessage(window, kPing, 0, 0), std::runtime_error);
+    host::PostMessage(window, kPing, 0, 0);
+  });
+  // A posted message has nobody to report to: the exception leaves the loop, which ends.
+  EXPECT_THROW(fixture.loop->Run(), std::runtime_error);
+  sender.join();
+  EXPECT_TRUE(fixture.loop->HasEnded());
+  EXPECT_FALSE(host::PostMessage(window, kPing, 0, 0));
 }
 
 }  // namespace

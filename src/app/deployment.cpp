@@ -13,6 +13,8 @@ const DeploymentData& BuiltInDeployment() {
   return data;
 }
 
+const char* ProductVersion() noexcept { return deployment::kProductVersion; }
+
 std::string BuiltInLaunchParameters() {
   const DeploymentData& data = BuiltInDeployment();
   return data.launchToken + ", " + data.gameCode + ", " + data.configUrl;

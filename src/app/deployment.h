@@ -19,6 +19,9 @@ struct DeploymentData {
 
 const DeploymentData& BuiltInDeployment();
 
+// The program's product version, shown in the main window.
+const char* ProductVersion() noexcept;
+
 // "%s, %s, %s" with the token, the game code and the configuration URL.
 std::string BuiltInLaunchParameters();
 

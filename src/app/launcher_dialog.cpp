@@ -1,6 +1,7 @@
 #include "app/launcher_dialog.h"
 
 #include "app/callback_handler.h"
+#include "app/deployment.h"
 #include "app/error_text.h"
 #include "app/log.h"
 #include "app/message_box.h"
@@ -16,7 +17,6 @@
 namespace veliro {
 namespace {
 
-constexpr std::string_view kProductVersion = "1.0.0.1";
 constexpr std::string_view kStatusFileName = "VAVezedudoStatus.ini";
 
 std::string Text(int id) { return ResourceManager::Instance().LoadString(id); }
@@ -80,7 +80,7 @@ void CZPNLauncherDlg::OnInitDialog() {
   m_controls.upper = ProgressRow{false, Text(160), 0, Text(163)};
   m_controls.lower = ProgressRow{false, Text(161), 0, Text(163)};
   m_controls.infoText = Text(223);
-  m_controls.versionText = FormatText(224, kProductVersion);
+  m_controls.versionText = FormatText(224, ProductVersion());
   m_controls.favouriteCaption = Text(226);
 
   WriteLog(g_pLogFile, "CZPNLauncherDlg::OnInitDialog", __LINE__, "SetTimer is MANAGER_TIMER.");

@@ -2,6 +2,7 @@
 
 #include "app/log.h"
 #include "app/message_table.h"
+#include "config/launcher_folder.h"
 #include "config/ui_language.h"
 
 namespace veliro {
@@ -28,7 +29,10 @@ bool ResourceManager::LoadResourceForLanguage(int primaryLanguage) {
            primaryLanguage & 0x3FF);
   module_.reset();
   moduleText_ = nullptr;
-  std::optional<host::Module> loaded = host::Module::Load(LanguageModuleName(primaryLanguage));
+  // Only the launcher's own folder: a module of that name in whatever folder the launcher was
+  // started from must not get to run its code.
+  std::optional<host::Module> loaded =
+      host::Module::Load(LauncherFilePath(LanguageModuleName(primaryLanguage)));
   if (!loaded) return false;
   // A module without the text export still counts as loaded: it then has no texts at all, as a
   // module without a string table would.

@@ -24,8 +24,8 @@ class ResourceManager {
   ResourceManager(const ResourceManager&) = delete;
   ResourceManager& operator=(const ResourceManager&) = delete;
 
-  // Chooses the language module by the user's interface language and loads it, releasing the one
-  // loaded before; true when it loaded. The game code is accepted and not used: the language
+  // Chooses the language module by the user's interface language and loads it from the
+  // launcher's folder, releasing the one loaded before; true when it loaded. The game code is accepted and not used: the language
   // alone decides.
   bool LoadResourceByGameCode(std::string_view gameCode);
   // The same choice for a given primary language (the interface language's, in

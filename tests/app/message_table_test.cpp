@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/resource_manager.h"
+#include "config/launcher_folder.h"
+#include "support/temp_folder.h"
 
 namespace veliro {
 namespace {
@@ -52,6 +54,19 @@ TEST(ResourceManager, ALoadedModuleIsTheOnlySourceOfTexts) {
   EXPECT_EQ(resources.LoadString(152), "");
   resources.ReleaseLanguageModule();
   EXPECT_EQ(resources.LoadString(152), "다운로드 중 입니다.|^정말로 종료하시겠습니까?");
+}
+
+TEST(ResourceManager, NeverLoadsAModuleFromTheWorkingFolder) {
+  const std::filesystem::path suiteFolder = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+  ASSERT_TRUE(std::filesystem::exists(suiteFolder / "resTHI.dll"));
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(suiteFolder);
+  test::TempPrefix prefix;
+  std::filesystem::create_directories(prefix.driveC() / "Launcher");
+  SetLauncherFolder("C:\\Launcher");
+  EXPECT_FALSE(ResourceManager::Instance().LoadResourceForLanguage(0x1E));
+  SetLauncherFolder("");
+  std::filesystem::current_path(previous);
 }
 
 }  // namespace

@@ -229,6 +229,27 @@ TEST_F(LauncherDialogTest, FileCheckClosesAtOnceWhenTheCleanupIsOver) {
   EXPECT_TRUE(dialog_.IsClosing());
 }
 
+TEST_F(LauncherDialogTest, NotificationsReachOnlyARunningMainWindow) {
+  dialog_.UIChange(ACT_PATCH);
+  auto handler = Handler(STATUS_WORKING, 1, 2, 3, 4);
+  handler->m_nKind = CALLBACK_KIND_PATCH;
+  CActionManager::StatusNotification(nullptr, handler.get());   // no main window yet
+  EXPECT_EQ(face_.last.lower.percent, "0%");
+
+  CVAVezedudoApp::Instance().SetMainWindow(dialog_.GetSafeHwnd());
+  handler->m_nKind = 5;   // a kind without a message
+  CActionManager::StatusNotification(nullptr, handler.get());
+  EXPECT_EQ(face_.last.lower.percent, "0%");
+  handler->m_nKind = CALLBACK_KIND_PATCH;
+  CActionManager::StatusNotification(nullptr, handler.get());
+  EXPECT_EQ(face_.last.lower.percent, "75%");
+  ERROR_RECORD record{612, ""};
+  CActionManager::ErrorNotification(nullptr, &record);
+  CVAVezedudoApp::Instance().SetMainWindow(host::kNoWindow);
+  ASSERT_EQ(boxes_->Shown().size(), 1u);
+  EXPECT_EQ(boxes_->Shown()[0].text, "(612)\n" + Text(229));
+}
+
 // A job that fails on the worker thread: it reports its error and returns FALSE.
 class FailingJob final : public CWorkerImp {
  public:

@@ -56,7 +56,7 @@ HostCommandLine ParseHostCommandLine(const std::vector<std::string>& arguments) 
     return result;
   }
 
-  HostOptions& options = result.options;
+  HostOptions options = result.options;
   for (std::size_t i = 0; i < separator; ++i) {
     const std::string_view argument = arguments[i];
     if (argument == "--headless") {
@@ -74,10 +74,12 @@ HostCommandLine ParseHostCommandLine(const std::vector<std::string>& arguments) 
     } else if (auto parameters = ValueOf(argument, "--launch-params")) {
       options.launchParams = *parameters;
     } else {
-      result.error = "unknown host option: " + std::string(argument);
+      // Not ours: the portal passed a "--" of its own, and all of it belongs to the launcher.
+      result.launcherArguments = arguments;
       return result;
     }
   }
+  result.options = std::move(options);
   result.launcherArguments.assign(arguments.begin() + static_cast<std::ptrdiff_t>(separator) + 1,
                                   arguments.end());
   return result;

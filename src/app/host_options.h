@@ -2,8 +2,9 @@
 // Options for the host program, kept apart from the launcher's own command line: the portal's
 // marker and the arguments the game receives must reach the launcher exactly as the portal passed
 // them. Host options stand before a lone "--" (everything after it is the launcher's) or come from
-// VELIRO_* environment variables; an option wins over its variable. Without a "--" every argument
-// is the launcher's.
+// VELIRO_* environment variables; an option wins over its variable. Without a "--", or when
+// anything before the first "--" is not a host option (the portal's own "--"), every argument is
+// the launcher's.
 //
 //   --headless                 run the console face        VELIRO_HEADLESS=1
 //   --prefix=<folder>          the Wine-style prefix       VELIRO_PREFIX
@@ -39,7 +40,6 @@ struct HostOptions {
 struct HostCommandLine {
   HostOptions options;
   std::vector<std::string> launcherArguments;  // what the launcher itself sees
-  std::string error;                           // an unknown or malformed option; empty when fine
 };
 
 // Splits argv (without the program name) into host options and the launcher's arguments and

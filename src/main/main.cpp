@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr int kUsageError = 2;
-
 // Host options that change where the host layer looks must act before anything looks there.
 void ApplyHostPlaces(const veliro::HostOptions& options) {
   if (options.prefix) {
@@ -39,10 +37,6 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   std::vector<std::string> arguments(argv + 1, argv + argc);
   veliro::HostCommandLine commandLine = veliro::ParseHostCommandLine(arguments);
-  if (!commandLine.error.empty()) {
-    std::fprintf(stderr, "veliro-launcher: %s\n", commandLine.error.c_str());
-    return kUsageError;
-  }
   veliro::HostOptions& options = commandLine.options;
   ApplyHostPlaces(options);
 

@@ -13,7 +13,6 @@ TEST(HostOptions, OnlyOptionsBeforeALoneDashDashAreTheHosts) {
   const HostCommandLine parsed = ParseHostCommandLine(
       {"--headless", "--answers=close,confirm", "--install-dir=D:\\Games", "--press=install",
        "--launch-params=a, 1, u", "--", "--headless", "veliro-sea://x?y"});
-  EXPECT_TRUE(parsed.error.empty());
   EXPECT_TRUE(parsed.options.headless);
   EXPECT_EQ(parsed.options.answers, (std::vector<std::string>{"close", "confirm"}));
   EXPECT_EQ(parsed.options.installDir, "D:\\Games");
@@ -27,13 +26,16 @@ TEST(HostOptions, WithoutDashDashEverythingIsTheLaunchers) {
   ::setenv("VELIRO_HEADLESS", "1", 1);
   const HostCommandLine parsed = ParseHostCommandLine({"--headless=no", "POD"});
   ::unsetenv("VELIRO_HEADLESS");
-  EXPECT_TRUE(parsed.error.empty());
   EXPECT_TRUE(parsed.options.headless);   // from the environment
   EXPECT_EQ(parsed.launcherArguments, (std::vector<std::string>{"--headless=no", "POD"}));
 }
 
-TEST(HostOptions, UnknownOptionIsAnError) {
-  EXPECT_FALSE(ParseHostCommandLine({"--bogus", "--", "POD"}).error.empty());
+TEST(HostOptions, APortalsOwnDashDashKeepsEveryArgumentForTheLauncher) {
+  ::unsetenv("VELIRO_HEADLESS");
+  const HostCommandLine parsed = ParseHostCommandLine({"--headless", "veliro-sea://x", "--", "y"});
+  EXPECT_FALSE(parsed.options.headless);
+  EXPECT_EQ(parsed.launcherArguments,
+            (std::vector<std::string>{"--headless", "veliro-sea://x", "--", "y"}));
 }
 
 }  // namespace

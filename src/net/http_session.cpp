@@ -19,6 +19,19 @@ bool IsFollowedRedirect(long status) noexcept {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
+CurlList MakeHeaderList(const std::vector<std::string>& lines) {
+  CurlList list;
+  for (const auto& line : lines) {
+    // Appending returns the head of the list, which is new only for the first line; on failure the
+    // list is left as it was and is freed here.
+    curl_slist* head = curl_slist_append(list.get(), line.c_str());
+    if (head == nullptr) return nullptr;
+    (void)list.release();
+    list.reset(head);
+  }
+  return list;
+}
+
 }  // namespace
 
 std::unique_ptr<HttpSession> HttpSession::Open(std::string_view agent, const TransferOptions& options) {
@@ -54,6 +67,8 @@ bool HttpSession::Reopen() {
 
 void HttpSession::CloseRequest() noexcept {
   if (requestOpen_) curl_multi_remove_handle(multi_.get(), easy_.get());
+  // The handle must not keep pointing at the lines freed here.
+  if (easy_) curl_easy_setopt(easy_.get(), CURLOPT_HTTPHEADER, nullptr);
   requestHeaders_.reset();
   requestOpen_ = requestSent_ = answerComplete_ = finished_ = paused_ = false;
   result_ = CURLE_OK;
@@ -107,15 +122,10 @@ bool HttpSession::OpenUrl(std::string_view url, const std::vector<std::string>& 
   std::vector<std::string> lines = headers;
   lines.emplace_back("Cache-Control: no-cache");
   lines.emplace_back("Pragma: no-cache");
-  for (const auto& line : lines) {
-    curl_slist* extended = curl_slist_append(requestHeaders_.get(), line.c_str());
-    if (extended == nullptr) {
-      requestHeaders_.reset();
-      host::SetLastError(host::ERROR_NOT_ENOUGH_MEMORY);
-      return false;
-    }
-    (void)requestHeaders_.release();
-    requestHeaders_.reset(extended);
+  requestHeaders_ = MakeHeaderList(lines);
+  if (!requestHeaders_) {
+    host::SetLastError(host::ERROR_NOT_ENOUGH_MEMORY);
+    return false;
   }
   if (!ConfigureRequest(*canonical) || curl_multi_add_handle(multi_.get(), easy_.get()) != CURLM_OK) {
     requestHeaders_.reset();

@@ -37,8 +37,8 @@ class HttpSession {
 
   // Sends a GET for `url` (canonicalized first) with extra request lines such as "Range:bytes=5-".
   // Every request asks caches on the way not to answer from a stored copy.
-  // Succeeds once the server has accepted the connection and the request; a server that then sends
-  // no valid answer makes the status query fail. On failure the last error is set and no request
+  // Succeeds once the connection (with its TLS handshake and certificate check) is up and the
+  // request goes out; a server that then sends no valid answer makes the status query fail. On failure the last error is set and no request
   // is open. An open request is closed first.
   bool OpenUrl(std::string_view url, const std::vector<std::string>& headers = {});
   bool HasRequest() const noexcept { return requestOpen_; }
@@ -63,6 +63,7 @@ class HttpSession {
   // Runs the transfer until `done()` holds or it has ended; false when it ended first.
   bool DriveUntil(const std::function<bool()>& done);
   void CollectResult();
+  // Waits for the final answer's headers; true (last error set) when there will be none.
   bool AnswerFailed();
 
   static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* self);

@@ -17,7 +17,7 @@ namespace {
 
 static_assert(sizeof(long) == 8, "sizes are logged with %ld and must not be cut");
 
-// A failed file operation ends the download: the disk will not get better by trying again.
+// The file error in the words the caller's exception handler would have logged.
 void LogFileError(const char* tag, int line) {
   const std::string message = host::ErrorMessageText(host::GetLastError());
   WriteLog(g_pLogFile, tag, line, "Exception Error : %s", message.c_str());
@@ -81,14 +81,18 @@ PassResult DownloadPass(COrluneFile& target, int pass, DownloadProgress* progres
   const std::uint64_t expected = target.GetTotalSize();
   std::uint64_t received = 0;
 
+  // A failed file operation ends the download: the disk will not get better by trying again.
+  const auto fileFailed = [&target](int line) {
+    LogFileError(kTag, line);
+    target.Close();
+    return PassResult::Failed;
+  };
+
   const auto session = net::HttpSession::Open(net::kPrimitiveAgent, options);
   if (!session) return PassResult::Failed;
   // Only the first pass may continue what an earlier run left; later passes start afresh.
   if (pass > 0) host::DeleteFile(target.GetFilePath());
-  if (!target.OpenResume()) {
-    LogFileError(kTag, __LINE__);
-    return PassResult::Failed;
-  }
+  if (!target.OpenResume()) return fileFailed(__LINE__);
   const std::uint64_t offset = target.GetCurrentSize();
   const std::vector<std::string> range{"Range:bytes=" + std::to_string(offset) + "-"};
   if (!net::OpenUrlReconnecting(*session, target.GetUrl(), range)) {
@@ -102,27 +106,14 @@ PassResult DownloadPass(COrluneFile& target, int pass, DownloadProgress* progres
   } else {
     WriteLog(g_pLogFile, kTag, __LINE__, "HTTP_QUERY_STATUS_CODE : %s", std::to_string(*status).c_str());
     if ((*status == 200 || *status == 206) && expected != 0) {
-      bool appendable = true;
-      if (*status == 200 && offset > 0) {
-        // The server ignored the range and sends the whole file: what is on disk is replaced,
-        // never followed by a second copy of its own beginning.
-        appendable = target.Restart() != FALSE;
-        if (!appendable) {
-          LogFileError(kTag, __LINE__);
-          target.Close();
-          return PassResult::Failed;
-        }
-      } else if (*status == 206) {
-        // Bytes from anywhere but the end of the file would corrupt it.
-        appendable = RangeStart(session->HeaderValue("Content-Range").value_or("")) == offset;
-      }
-      if (appendable) {
+      // A 200 to a continuation is the whole file: it replaces what is on disk rather than follow
+      // it. A 206 is appended only when it starts where the file ends.
+      if (*status == 200 && offset > 0 && !target.Restart()) return fileFailed(__LINE__);
+      const bool continuesFile =
+          *status == 200 || RangeStart(session->HeaderValue("Content-Range").value_or("")) == offset;
+      if (continuesFile) {
         const auto bytes = ReceiveBody(*session, target, expected, progress);
-        if (!bytes) {
-          LogFileError(kTag, __LINE__);
-          target.Close();
-          return PassResult::Failed;
-        }
+        if (!bytes) return fileFailed(__LINE__);
         received = *bytes;
       }
     } else if (*status == 416 && progress) {

@@ -39,7 +39,7 @@ MessageLoop::TimerToken HeadlessMessageLoop::StartTimer(UINT periodMs, Task tick
 }
 
 bool HeadlessMessageLoop::StopTimer(TimerToken token) {
-  Task dropped;   // destroyed outside the lock: a tick may own things whose destructors post
+  Task dropped;  // destroyed outside the lock: a tick may own things whose destructors post
   std::lock_guard lock(mutex_);
   const auto found = timers_.find(token);
   if (found == timers_.end()) return false;
@@ -105,19 +105,29 @@ int HeadlessMessageLoop::Run() {
   std::unique_lock lock(mutex_);
   if (ended_) return -1;
   const int depth = ++depth_;
-  while (std::optional<Task> task = Next(lock, true, depth)) {
-    lock.unlock();
-    (*task)();
-    task.reset();
-    lock.lock();
+  try {
+    while (std::optional<Task> task = Next(lock, true, depth)) {
+      lock.unlock();
+      (*task)();
+      task.reset();
+      lock.lock();
+    }
+  } catch (...) {
+    // A handler threw through the loop: leave this run's level as an ordinary end would.
+    if (!lock.owns_lock()) lock.lock();
+    LeaveRun(lock, depth);
+    throw;
   }
   const int result = endRequests_[depth];
+  LeaveRun(lock, depth);
+  return result;
+}
+
+void HeadlessMessageLoop::LeaveRun(std::unique_lock<std::mutex>& lock, int depth) {
   endRequests_.erase(depth);
-  --depth_;
-  const bool outermost = depth_ == 0;
+  const bool outermost = --depth_ == 0;
   lock.unlock();
   if (outermost) End();
-  return result;
 }
 
 int HeadlessMessageLoop::RunPending() {

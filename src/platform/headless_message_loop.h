@@ -53,6 +53,9 @@ class HeadlessMessageLoop final : public MessageLoop {
   // Takes the next task or due timer tick; waits for one when `wait` is set, until the innermost
   // run is asked to end.
   std::optional<Task> Next(std::unique_lock<std::mutex>& lock, bool wait, int depth);
+  // Closes the run at `depth` (the lock is held on entry and released); the outermost run's end
+  // ends the loop.
+  void LeaveRun(std::unique_lock<std::mutex>& lock, int depth);
   void End();
 
   const std::thread::id owner_;
@@ -61,8 +64,8 @@ class HeadlessMessageLoop final : public MessageLoop {
   std::deque<Task> tasks_;
   std::map<TimerToken, Timer> timers_;
   TimerToken nextToken_ = 1;
-  int depth_ = 0;                          // nesting of running Run calls
-  std::map<int, int> endRequests_;         // run depth -> result asked for by EndModalLoop
+  int depth_ = 0;                   // nesting of running Run calls
+  std::map<int, int> endRequests_;  // run depth -> result asked for by EndModalLoop
   bool ended_ = false;
 };
 

@@ -16,7 +16,7 @@ class Module {
   Module& operator=(const Module&) = delete;
   Module(Module&& other) noexcept;
   Module& operator=(Module&& other) noexcept;
-  ~Module();   // FreeLibrary
+  ~Module();  // FreeLibrary
 
   // Loads the module at `windowsPath`. A bare file name is looked for in the working folder,
   // then in the launcher program's own folder. A missing file fails with ERROR_MOD_NOT_FOUND

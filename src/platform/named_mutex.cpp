@@ -68,7 +68,8 @@ int FlockRetrying(int fd, int operation) {
 // Holds the guard lock of a mutex name: creating and opening are one step each for every process.
 class Guard {
  public:
-  explicit Guard(const fs::path& file) : fd_(open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+  explicit Guard(const fs::path& file)
+      : fd_(open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
     if (fd_ >= 0 && FlockRetrying(fd_, LOCK_EX) != 0) {
       close(fd_);
       fd_ = -1;
@@ -88,8 +89,7 @@ class Guard {
 
 enum class Mode { Create, OpenExisting };
 
-std::optional<NamedMutex> Acquire(std::string_view name, Mode mode,
-                                  NamedMutex (*make)(int, bool)) {
+std::optional<NamedMutex> Acquire(std::string_view name, Mode mode, NamedMutex (*make)(int, bool)) {
   const std::optional<fs::path> folder = RuntimeFolder();
   if (!folder) return std::nullopt;
   const fs::path file = *folder / FileNameFor(name);

@@ -18,6 +18,7 @@
 #include "platform/command_line.h"
 #include "platform/last_error.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 
 extern char** environ;
 
@@ -27,9 +28,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class ProgramKind { Windows, Native, Unknown };
+enum class ProgramKind { Windows, Native, Batch, Unknown };
 
-// What a program file is, from its first bytes; nullopt when it cannot be read.
+bool HasBatchExtension(const fs::path& file) {
+  const std::string extension = AsciiLower(file.extension().string());
+  return extension == ".bat" || extension == ".cmd";
+}
+
+// What a program file is, from its first bytes (and for batch scripts its extension); nullopt
+// when it cannot be read.
 std::optional<ProgramKind> KindOf(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return std::nullopt;
@@ -37,8 +44,8 @@ std::optional<ProgramKind> KindOf(const fs::path& file) {
   in.read(head, sizeof head);
   const std::string_view bytes(head, static_cast<std::size_t>(in.gcount()));
   if (bytes.starts_with("MZ")) return ProgramKind::Windows;
-  if (bytes.starts_with("\x7F" "ELF") || bytes.starts_with("#!")) return ProgramKind::Native;
-  return ProgramKind::Unknown;
+  if (bytes.starts_with("\177ELF") || bytes.starts_with("#!")) return ProgramKind::Native;
+  return HasBatchExtension(file) ? ProgramKind::Batch : ProgramKind::Unknown;
 }
 
 bool IsRegularFile(const fs::path& path) {
@@ -84,7 +91,7 @@ std::optional<fs::path> ResolveProgram(std::string_view windowsName) {
 
 struct ProgramAndTail {
   fs::path program;
-  std::string_view tail;   // the command line after the program's name
+  std::string_view tail;  // the command line after the program's name
 };
 
 // Finds the program named at the start of a command line, as CreateProcess does: a quoted name is
@@ -100,13 +107,17 @@ std::optional<ProgramAndTail> FindProgram(std::string_view commandLine) {
   }
   if (line.front() == '"') {
     const std::size_t close = line.find('"', 1);
-    const std::string_view name = line.substr(1, close == std::string_view::npos ? line.npos : close - 1);
-    const std::string_view tail = close == std::string_view::npos ? std::string_view() : line.substr(close + 1);
-    if (std::optional<fs::path> program = ResolveProgram(name)) return ProgramAndTail{*program, tail};
+    const std::string_view name =
+        line.substr(1, close == std::string_view::npos ? line.npos : close - 1);
+    const std::string_view tail =
+        close == std::string_view::npos ? std::string_view() : line.substr(close + 1);
+    if (std::optional<fs::path> program = ResolveProgram(name)) {
+      return ProgramAndTail{*program, tail};
+    }
   } else {
     for (std::size_t end = 0; end <= line.size(); ++end) {
       if (end < line.size() && !IsBlank(line[end])) continue;
-      if (end > 0 && IsBlank(line[end - 1])) continue;   // a run of blanks: tried at its start
+      if (end > 0 && IsBlank(line[end - 1])) continue;  // a run of blanks: tried at its start
       if (std::optional<fs::path> program = ResolveProgram(line.substr(0, end))) {
         return ProgramAndTail{*program, line.substr(end)};
       }
@@ -138,12 +149,17 @@ std::vector<std::string> RunnerEnvironment() {
 
 DWORD ErrorFromStartErrno(int error) {
   switch (error) {
-    case ENOENT: return ERROR_FILE_NOT_FOUND;
+    case ENOENT:
+      return ERROR_FILE_NOT_FOUND;
     case EACCES:
-    case EPERM: return ERROR_ACCESS_DENIED;
-    case ENOEXEC: return ERROR_BAD_EXE_FORMAT;
-    case ENOTDIR: return ERROR_DIRECTORY;
-    default: return ErrorFromErrno(error);
+    case EPERM:
+      return ERROR_ACCESS_DENIED;
+    case ENOEXEC:
+      return ERROR_BAD_EXE_FORMAT;
+    case ENOTDIR:
+      return ERROR_DIRECTORY;
+    default:
+      return ErrorFromErrno(error);
   }
 }
 
@@ -199,7 +215,8 @@ std::optional<fs::path> FindHostProgram(std::string_view name) {
   while (true) {
     const std::size_t colon = folders.find(':');
     const std::string_view folder = folders.substr(0, colon);
-    const fs::path candidate = fs::path(folder.empty() ? "." : std::string(folder)) / std::string(name);
+    const fs::path candidate =
+        fs::path(folder.empty() ? "." : std::string(folder)) / std::string(name);
     if (runnable(candidate)) return candidate;
     if (colon == std::string_view::npos) break;
     folders.remove_prefix(colon + 1);
@@ -288,13 +305,20 @@ std::optional<Process> CreateProcess(std::string_view commandLine, std::string_v
     case ProgramKind::Native:
       arguments.insert(arguments.begin(), found->program.string());
       return SpawnHostProgram(found->program, arguments, hostFolder);
-    case ProgramKind::Windows: {
+    case ProgramKind::Windows:
+    case ProgramKind::Batch: {
       const std::optional<fs::path> runner = FindRunner();
       if (!runner) {
         SetLastError(ERROR_BAD_EXE_FORMAT);
         return std::nullopt;
       }
-      arguments.insert(arguments.begin(), {runner->string(), found->program.string()});
+      if (*kind == ProgramKind::Windows) {
+        arguments.insert(arguments.begin(), {runner->string(), found->program.string()});
+      } else {
+        // The command processor runs inside the runner and knows Windows paths only.
+        arguments.insert(arguments.begin(),
+                         {runner->string(), "cmd", "/c", ToWindowsPath(found->program)});
+      }
       const std::vector<std::string> environment = RunnerEnvironment();
       return SpawnHostProgram(*runner, arguments, hostFolder, &environment);
     }

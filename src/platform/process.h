@@ -14,9 +14,11 @@
 //        without a runner the start fails with ERROR_BAD_EXE_FORMAT (193). The runner sees
 //        WINEPREFIX set to the launcher's prefix unless it is already set.
 //   ELF, or a "#!" script: directly, with the rest of the command line split into arguments.
+//   anything else named *.bat or *.cmd (a batch script): through the runner as "cmd /c <its
+//        Windows path> <arguments>", as Windows runs batch files through its command processor.
 //   anything else: fails with ERROR_BAD_EXE_FORMAT.
 // A missing program fails with ERROR_FILE_NOT_FOUND (2), a missing working folder with
-// ERROR_DIRECTORY (267). The child inherits no descriptor beyond standard input and output.
+// ERROR_DIRECTORY (267). The child inherits no descriptor beyond the three standard streams.
 
 #include <sys/types.h>
 
@@ -33,7 +35,7 @@ namespace host {
 
 // A started process. Destroying the handle neither waits for nor ends the process (it runs on,
 // as a Windows process does when its handle is closed); the host's bookkeeping of the child is
-// cleaned up in the background.
+// cleaned up in the background. One handle is used by one thread at a time.
 class Process {
  public:
   Process() = default;

@@ -123,11 +123,13 @@ BOOL ShellOpen(const ShellOpenRequest& request, Process* process) {
 
   if (IsUrl(request.file)) return OpenWithDesktop(request.file, process);
 
-  // A relative name is looked for in the request's folder first, as the shell does.
+  // A relative name is taken in the request's folder, as the shell does.
   std::string windowsFile = request.file;
-  const bool relative = windowsFile.find(':') == std::string::npos && !windowsFile.starts_with('\\') &&
-                        !windowsFile.starts_with('/');
-  if (relative && !request.folder.empty()) windowsFile = JoinWindowsPath(request.folder, windowsFile);
+  const bool relative = windowsFile.find(':') == std::string::npos &&
+                        !windowsFile.starts_with('\\') && !windowsFile.starts_with('/');
+  if (relative && !request.folder.empty()) {
+    windowsFile = JoinWindowsPath(request.folder, windowsFile);
+  }
   const std::optional<fs::path> hostFile = ToHostPath(windowsFile);
   std::error_code error;
   if (!hostFile || !fs::exists(*hostFile, error)) {

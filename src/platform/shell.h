@@ -24,11 +24,11 @@ inline constexpr int SW_SHOWNORMAL = 1;
 inline constexpr int SW_SHOW = 5;
 
 struct ShellOpenRequest {
-  std::string verb = "open";   // "open" or empty (the default verb); others are refused
-  std::string file;            // URL ("scheme:..."), or Windows path of a document or program
-  std::string parameters;      // command-line tail for a program; ignored for URLs and documents
-  std::string folder;          // working folder (Windows path) for a program; empty: current
-  int showCommand = SW_SHOWNORMAL;   // recorded; the host decides how windows appear
+  std::string verb = "open";  // "open" or empty (the default verb); others are refused
+  std::string file;           // URL ("scheme:..."), or Windows path of a document or program
+  std::string parameters;     // command-line tail for a program; ignored for URLs and documents
+  std::string folder;         // working folder (Windows path) for a program; empty: current
+  int showCommand = SW_SHOWNORMAL;  // recorded; the host decides how windows appear
 
   friend bool operator==(const ShellOpenRequest&, const ShellOpenRequest&) = default;
 };

@@ -25,8 +25,8 @@ std::optional<fs::path> AbsoluteFromEnvironment(const char* name) {
 
 std::optional<fs::path> HomeFolder() {
   if (std::optional<fs::path> home = AbsoluteFromEnvironment("HOME")) return home;
-  if (const passwd* account = getpwuid(geteuid()); account != nullptr && account->pw_dir != nullptr &&
-                                                   account->pw_dir[0] == '/') {
+  if (const passwd* account = getpwuid(geteuid());
+      account != nullptr && account->pw_dir != nullptr && account->pw_dir[0] == '/') {
     return fs::path(account->pw_dir);
   }
   return std::nullopt;
@@ -34,7 +34,8 @@ std::optional<fs::path> HomeFolder() {
 
 std::string UserName() {
   if (const char* user = std::getenv("USER"); user != nullptr && *user != '\0') return user;
-  if (const passwd* account = getpwuid(geteuid()); account != nullptr && account->pw_name != nullptr) {
+  if (const passwd* account = getpwuid(geteuid());
+      account != nullptr && account->pw_name != nullptr) {
     return account->pw_name;
   }
   return "user";
@@ -43,7 +44,9 @@ std::string UserName() {
 // An XDG user folder (XDG_DESKTOP_DIR, ...): the environment, else user-dirs.dirs, else
 // $HOME/<fallback>. The file's values look like "$HOME/Desktop" or "/abs/path".
 std::optional<fs::path> XdgUserFolder(const char* key, std::string_view fallback) {
-  if (std::optional<fs::path> fromEnvironment = AbsoluteFromEnvironment(key)) return fromEnvironment;
+  if (std::optional<fs::path> fromEnvironment = AbsoluteFromEnvironment(key)) {
+    return fromEnvironment;
+  }
   const std::optional<fs::path> home = HomeFolder();
   if (!home) return std::nullopt;
 
@@ -51,7 +54,9 @@ std::optional<fs::path> XdgUserFolder(const char* key, std::string_view fallback
   std::ifstream dirs(config / "user-dirs.dirs");
   const std::string prefix = std::string(key) + "=\"";
   for (std::string line; std::getline(dirs, line);) {
-    if (!line.starts_with(prefix) || line.size() < prefix.size() + 1 || line.back() != '"') continue;
+    if (!line.starts_with(prefix) || line.size() < prefix.size() + 1 || line.back() != '"') {
+      continue;
+    }
     std::string_view value(line);
     value = value.substr(prefix.size(), value.size() - prefix.size() - 1);
     if (value.starts_with("$HOME")) {
@@ -65,7 +70,9 @@ std::optional<fs::path> XdgUserFolder(const char* key, std::string_view fallback
 }
 
 std::optional<fs::path> ApplicationsFolder() {
-  if (std::optional<fs::path> data = AbsoluteFromEnvironment("XDG_DATA_HOME")) return *data / "applications";
+  if (std::optional<fs::path> data = AbsoluteFromEnvironment("XDG_DATA_HOME")) {
+    return *data / "applications";
+  }
   const std::optional<fs::path> home = HomeFolder();
   if (!home) return std::nullopt;
   return *home / ".local" / "share" / "applications";

@@ -16,7 +16,7 @@ struct Window {
   std::shared_ptr<MessageLoop> loop;
   MessageHandler handler;
   std::mutex timersMutex;
-  std::map<std::uintptr_t, MessageLoop::TimerToken> timers;   // timer id -> loop token
+  std::map<std::uintptr_t, MessageLoop::TimerToken> timers;  // timer id -> loop token
 };
 
 // The process's windows by number. Queued messages and timer ticks carry the number, not the
@@ -108,16 +108,16 @@ LRESULT SendMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
   // task and with it the reply, which wakes this sender with a broken promise.
   auto reply = std::make_shared<std::promise<LRESULT>>();
   std::future<LRESULT> answer = reply->get_future();
-  const bool queued = window->loop->Post([handle, message, wParam, lParam,
-                                          reply = std::move(reply)] {
-    const std::shared_ptr<Window> target = WindowTable::Instance().Find(handle);
-    if (!target) return;
-    try {
-      reply->set_value(target->handler(handle, message, wParam, lParam));
-    } catch (...) {
-      reply->set_exception(std::current_exception());
-    }
-  });
+  const bool queued =
+      window->loop->Post([handle, message, wParam, lParam, reply = std::move(reply)] {
+        const std::shared_ptr<Window> target = WindowTable::Instance().Find(handle);
+        if (!target) return;
+        try {
+          reply->set_value(target->handler(handle, message, wParam, lParam));
+        } catch (...) {
+          reply->set_exception(std::current_exception());
+        }
+      });
   if (!queued) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return 0;

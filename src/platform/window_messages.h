@@ -8,12 +8,16 @@
 // destroyed) before the message is handled, SendMessage returns 0 with ERROR_INVALID_WINDOW_HANDLE
 // instead of waiting for an answer that cannot come. Timers deliver WM_TIMER (WPARAM = timer id)
 // on the owner thread.
+//
+// A blocked sender does not serve messages of its own meanwhile, so two loop threads must not
+// send to each other's windows; the launcher's senders (its worker thread) own no windows.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 
 #include "platform/message_loop.h"
+#include "platform/last_error.h"
 #include "platform/win_types.h"
 
 namespace host {
@@ -30,8 +34,6 @@ inline constexpr HWND kNoWindow{0};
 inline constexpr UINT WM_CLOSE = 0x0010;
 inline constexpr UINT WM_TIMER = 0x0113;
 inline constexpr UINT WM_USER = 0x0400;
-
-inline constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
 
 // What a window does with its messages; runs on the owner thread.
 using MessageHandler = std::function<LRESULT(HWND window, UINT message, WPARAM, LPARAM)>;
@@ -74,7 +76,9 @@ class WindowHandle {
       : window_(CreateMessageWindow(std::move(loop), std::move(handler))) {}
   WindowHandle(const WindowHandle&) = delete;
   WindowHandle& operator=(const WindowHandle&) = delete;
-  WindowHandle(WindowHandle&& other) noexcept : window_(other.window_) { other.window_ = kNoWindow; }
+  WindowHandle(WindowHandle&& other) noexcept : window_(other.window_) {
+    other.window_ = kNoWindow;
+  }
   WindowHandle& operator=(WindowHandle&& other) noexcept {
     if (this != &other) {
       Reset();

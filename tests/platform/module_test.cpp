@@ -44,7 +44,7 @@ TEST_F(Modules, LoadsByWindowsPathAndFindsExports) {
 TEST_F(Modules, MissingOrForeignFilesFailWithTheirCodes) {
   EXPECT_FALSE(host::Module::Load(R"(C:\Game\Missing.dll)"));
   EXPECT_EQ(host::GetLastError(), host::ERROR_MOD_NOT_FOUND);
-  EXPECT_FALSE(host::Module::Load(R"(C:\Game)"));   // a folder is no module
+  EXPECT_FALSE(host::Module::Load(R"(C:\Game)"));  // a folder is no module
   EXPECT_EQ(host::GetLastError(), host::ERROR_MOD_NOT_FOUND);
   EXPECT_FALSE(host::Module::Load(R"(C:\Game\resSEA.dll)"));
   EXPECT_EQ(host::GetLastError(), host::ERROR_BAD_EXE_FORMAT);

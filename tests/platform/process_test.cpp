@@ -1,10 +1,9 @@
 #include "platform/process.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
@@ -60,7 +59,8 @@ TEST_F(Processes, ScriptGetsItsArgumentsSplitAndRunsInTheWorkingFolder) {
   fs::create_directories(prefix_.Host(R"(C:\Work)"));
 
   // The program path is not quoted: the start finds it across its blank, as Windows does.
-  EXPECT_EQ(StartAndWait(R"(C:\Tools\With Blank\record.sh /i:"a b" "" x\"y  last)", R"(C:\Work)"), 0u);
+  EXPECT_EQ(StartAndWait(R"(C:\Tools\With Blank\record.sh /i:"a b" "" x\"y  last)", R"(C:\Work)"),
+            0u);
   EXPECT_EQ(ReadHostFile(script.parent_path() / "args.txt"), "/i:a b\n\nx\"y\nlast\n");
   EXPECT_EQ(ReadHostFile(script.parent_path() / "cwd.txt"),
             fs::canonical(prefix_.Host(R"(C:\Work)")).string() + "\n");
@@ -78,14 +78,14 @@ TEST_F(Processes, ExitCodesAndStartFailures) {
   struct Case {
     const char* commandLine;
     const char* folder;
-    DWORD expected;   // an exit code, or 1000 + the start's last error
+    DWORD expected;  // an exit code, or 1000 + the start's last error
   };
   const Case cases[] = {
       {R"(Z:\bin\true)", "", 0},
       {R"(Z:\bin\false)", "", 1},
-      {"true", "", 0},                                      // a bare name found on PATH
+      {"true", "", 0},  // a bare name found on PATH
       {R"(C:\Tools\three.sh)", "", 3},
-      {R"(C:\Tools\setup /q)", "", 4},                      // ".exe" tried after a bare name
+      {R"(C:\Tools\setup /q)", "", 4},  // ".exe" tried after a bare name
       {R"(C:\Tools\missing.exe)", "", 1000 + host::ERROR_FILE_NOT_FOUND},
       {"", "", 1000 + host::ERROR_INVALID_PARAMETER},
       {R"(C:\Tools\notes.txt)", "", 1000 + host::ERROR_BAD_EXE_FORMAT},
@@ -125,9 +125,9 @@ TEST_F(Processes, TerminateEndsTheProcess) {
 }
 
 TEST_F(Processes, ChildInheritsNoDescriptorOfTheLauncher) {
-  const fs::path script = WriteProgram(
-      R"(C:\Tools\fds.sh)", "#!/bin/sh\n[ -e /proc/$$/fd/57 ] && exit 1\nexit 0\n");
-  const int leaky = ::open(script.c_str(), O_RDONLY);   // deliberately without O_CLOEXEC
+  const fs::path script =
+      WriteProgram(R"(C:\Tools\fds.sh)", "#!/bin/sh\n[ -e /proc/$$/fd/57 ] && exit 1\nexit 0\n");
+  const int leaky = ::open(script.c_str(), O_RDONLY);  // deliberately without O_CLOEXEC
   ASSERT_GE(leaky, 0);
   ASSERT_EQ(::dup2(leaky, 57), 57);
   EXPECT_EQ(StartAndWait(R"(C:\Tools\fds.sh)"), 0u);
@@ -153,10 +153,17 @@ TEST_F(Processes, WindowsProgramRunsThroughTheRunnerOrFailsWithoutOne) {
     EXPECT_EQ(StartAndWait(commandLine), 0u);
   }
   const fs::path game = prefix_.Host(R"(C:\Program Files\Veliro\game.exe)");
-  EXPECT_EQ(ReadHostFile(runner.parent_path() / "args.txt"),
-            game.string() + "\n/real\na b\nc\n");
+  EXPECT_EQ(ReadHostFile(runner.parent_path() / "args.txt"), game.string() + "\n/real\na b\nc\n");
   EXPECT_EQ(ReadHostFile(runner.parent_path() / "wineprefix.txt"),
             host::PrefixFolder().string() + "\n");
+
+  // A batch script goes to the command processor inside the runner, by its Windows name.
+  WriteProgram(R"(C:\Launcher\Updater.bat)", "@echo off\r\n");
+  ScopedEnvironment environment;
+  environment.Set("VELIRO_RUNNER", runner.string());
+  EXPECT_EQ(StartAndWait(R"(C:\Launcher\Updater.bat "x y")"), 0u);
+  EXPECT_EQ(ReadHostFile(runner.parent_path() / "args.txt"),
+            "cmd\n/c\nC:\\Launcher\\Updater.bat\nx y\n");
 }
 
 TEST(HostPrograms, MissingProgramIsReportedAndPathIsSearched) {

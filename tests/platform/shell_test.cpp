@@ -28,11 +28,12 @@ class ShellOpens : public ::testing::Test {
 
 TEST_F(ShellOpens, RecorderReceivesRequestsInsteadOfTheHost) {
   std::vector<host::ShellOpenRequest> seen;
-  host::SetShellOpenRecorder([&](const host::ShellOpenRequest& request) { seen.push_back(request); });
+  host::SetShellOpenRecorder(
+      [&](const host::ShellOpenRequest& request) { seen.push_back(request); });
 
   EXPECT_TRUE(host::ShellOpen("https://veliro.example/main"));
   host::ShellOpenRequest program;
-  program.file = R"(C:\P2P\client.exe)";   // need not exist: nothing is started
+  program.file = R"(C:\P2P\client.exe)";  // need not exist: nothing is started
   program.parameters = "SERVICEURL=a SERVICEID=b VIEW=c";
   program.folder = R"(C:\P2P)";
   program.showCommand = host::SW_SHOW;

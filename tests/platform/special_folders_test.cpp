@@ -43,7 +43,8 @@ TEST_F(SpecialFolders, EachIdHasItsPlace) {
   home_.Write(".config/user-dirs.dirs",
               "# written by xdg-user-dirs-update\n"
               "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n"
-              "XDG_DOCUMENTS_DIR=\"" + (home_.path() / "Docs").string() + "\"\n");
+              "XDG_DOCUMENTS_DIR=\"" +
+                  (home_.path() / "Docs").string() + "\"\n");
   struct Case {
     int csidl;
     std::string expected;

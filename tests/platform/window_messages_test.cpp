@@ -7,6 +7,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -37,7 +38,7 @@ TEST(WindowMessages, CrossThreadSendBlocksUntilTheOwnerHasHandledIt) {
   constexpr int kSenders = 8;
   constexpr int kMessagesEach = 50;
   const std::thread::id owner = std::this_thread::get_id();
-  std::vector<std::vector<int>> seen(kSenders);   // written on the owner thread only
+  std::vector<std::vector<int>> seen(kSenders);  // written on the owner thread only
   std::atomic<bool> handlerOffOwner{false};
 
   WindowOnLoop fixture([&](HWND, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
@@ -176,7 +177,7 @@ LRESULT SendWithDeadline(HWND window, UINT message, DWORD& error) {
   });
   if (result.wait_for(5s) != std::future_status::ready) {
     ADD_FAILURE() << "SendMessage hung";
-    std::abort();   // a hung sender thread cannot be joined
+    std::abort();  // a hung sender thread cannot be joined
   }
   return result.get();
 }
@@ -214,7 +215,8 @@ TEST(WindowMessages, SendIntoALoopThatEndsOrHasEndedFailsInsteadOfHanging) {
 }
 
 TEST(WindowMessages, DestroyedWindowRefusesMessagesAndTimers) {
-  auto fixture = std::make_unique<WindowOnLoop>([](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 1; });
+  auto fixture =
+      std::make_unique<WindowOnLoop>([](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 1; });
   const HWND window = fixture->window.get();
   ASSERT_TRUE(host::IsWindow(window));
   fixture->window.Reset();
@@ -246,6 +248,25 @@ TEST(WindowMessages, EndModalLoopEndsTheInnermostRunFirst) {
   results.push_back(loop->Run());
   EXPECT_EQ(results, (std::vector<int>{1, 2}));
   EXPECT_TRUE(loop->HasEnded());
+}
+
+TEST(WindowMessages, HandlerExceptionsReachTheSenderOrEndTheLoop) {
+  WindowOnLoop fixture([](HWND, UINT message, WPARAM, LPARAM) -> LRESULT {
+    if (message == kPing) throw std::runtime_error("handler failed");
+    return 0;
+  });
+  const HWND window = fixture.window.get();
+
+  // A sender on another thread gets the handler's exception; the loop goes on.
+  std::thread sender([window] {
+    EXPECT_THROW(host::SendMessage(window, kPing, 0, 0), std::runtime_error);
+    host::PostMessage(window, kPing, 0, 0);
+  });
+  // A posted message has nobody to report to: the exception leaves the loop, which ends.
+  EXPECT_THROW(fixture.loop->Run(), std::runtime_error);
+  sender.join();
+  EXPECT_TRUE(fixture.loop->HasEnded());
+  EXPECT_FALSE(host::PostMessage(window, kPing, 0, 0));
 }
 
 }  // namespace

@@ -217,7 +217,20 @@ void HttpFaultServer::Serve(int client) {
     }
     if (!keepAlive) break;
     ReceivedRequest request = ParseRequestHead(std::string_view(received).substr(0, headEnd));
-    received.erase(0, headEnd + kHeaderEnd.size());  // requests of these tests carry no body
+    received.erase(0, headEnd + kHeaderEnd.size());
+    std::size_t bodyLength = 0;
+    if (const auto length = request.Header("Content-Length")) {
+      std::from_chars(length->data(), length->data() + length->size(), bodyLength);
+    }
+    while (received.size() < bodyLength) {
+      char chunk[4096];
+      const ssize_t got = ::recv(client, chunk, sizeof chunk, 0);
+      if (got <= 0) break;
+      received.append(chunk, static_cast<std::size_t>(got));
+    }
+    if (received.size() < bodyLength) break;
+    request.body = received.substr(0, bodyLength);
+    received.erase(0, bodyLength);
     {
       std::lock_guard lock(mutex_);
       requests_.push_back(request);

@@ -51,6 +51,7 @@ struct ReceivedRequest {
   std::string target;  // as sent: path and query, percent-encoding kept
   std::string path;    // target without its query
   std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;  // as long as its Content-Length says
 
   // The value of the first header of that name (compared without regard to case).
   std::optional<std::string> Header(std::string_view name) const;

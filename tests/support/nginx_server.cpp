@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <stdexcept>
@@ -124,7 +125,16 @@ std::string NginxServer::Url(std::string_view path) const {
   return std::string(tls_ ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_) + std::string(path);
 }
 
-std::string NginxServer::AccessLog() const { return ReadText(work_.path() / "access.log"); }
+std::string NginxServer::AccessLog(std::size_t lines) const {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  std::string log = ReadText(work_.path() / "access.log");
+  while (static_cast<std::size_t>(std::count(log.begin(), log.end(), '\n')) < lines &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    log = ReadText(work_.path() / "access.log");
+  }
+  return log;
+}
 
 bool NginxServer::TryStart(std::uint16_t port) {
   const auto& work = work_.path();
@@ -142,7 +152,7 @@ bool NginxServer::TryStart(std::uint16_t port) {
       << "error_log " << (work / "error.log").string() << " info;\n"
       << "events { worker_connections 128; }\n"
       << "http {\n"
-      << "  log_format veliro '\"$request\" $status $body_bytes_sent \"$http_range\"';\n"
+      << "  log_format veliro '\"$request\" $status $body_bytes_sent \"$http_range\" $connection';\n"
       << "  access_log " << (work / "access.log").string() << " veliro;\n"
       << "  client_body_temp_path " << (work / "body").string() << ";\n"
       << "  proxy_temp_path " << (work / "proxy").string() << ";\n"

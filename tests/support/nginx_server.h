@@ -44,8 +44,10 @@ class NginxServer {
   std::uint16_t port() const noexcept { return port_; }
   // "http://127.0.0.1:<port>" (or https) followed by `path`.
   std::string Url(std::string_view path) const;
-  // The access log, one line per request, in the format "<request line>" <status> <bytes> "<range>".
-  std::string AccessLog() const;
+  // The access log, one line per request: "<request line>" <status> <bytes> "<range>" <connection>.
+  // nginx writes a line once it has finished a request, which may be just after the client has
+  // its last byte: this waits (up to five seconds) until the log has at least `lines` lines.
+  std::string AccessLog(std::size_t lines = 0) const;
 
  private:
   bool TryStart(std::uint16_t port);

@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <exception>
 
-#include "app/error_text.h"
 #include "app/launcher_dialog.h"
 #include "app/log.h"
 #include "app/message_box.h"
+#include "app/replace_all.h"
 #include "app/resource_manager.h"
 #include "app/vavezedudo_app.h"
 #include "app/window_message_ids.h"
@@ -35,13 +35,6 @@ constexpr int kScanDepthLimit = 64;
 std::string Text(int id) { return ResourceManager::Instance().LoadString(id); }
 
 int LastError() { return static_cast<int>(host::GetLastError()); }
-
-void ReplaceEvery(std::string& text, std::string_view from, std::string_view to) {
-  for (std::size_t at = text.find(from); at != std::string::npos;
-       at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
-  }
-}
 
 host::RegistryRoot InstallRoot(const LAUNCHER_CONFIG& config) {
   return config.nRootCategory == 1 ? host::RegistryRoot::CurrentUser
@@ -131,6 +124,7 @@ void CActionManager::DoConfig() {
   m_pCallBack->m_nBrowserVersion = GetIEVer();
   WriteLog(g_pLogFile, kTag, __LINE__, "Internet Explorer Version : %d",
            m_pCallBack->m_nBrowserVersion);
+  m_pQueue = std::make_unique<CFileQueue>();
 
   m_WorkThread.SetMainWindow(m_window.GetSafeHwnd());
   m_WorkThread.Create(nullptr);
@@ -159,7 +153,7 @@ void CActionManager::DoConfig() {
 
   if (!KeepsUiUrlVersion(m_LauncherConfig.szGameCode)) {
     std::string uiUrl = m_LauncherConfig.szUIURL.str();
-    ReplaceEvery(uiUrl, "v2", "v3");
+    ReplaceAll(uiUrl, "v2", "v3");
     m_LauncherConfig.szUIURL = uiUrl;
   }
 
@@ -282,7 +276,7 @@ void CActionManager::DoSetting() {
     const std::string drive = windowsFolder->substr(0, std::min<std::size_t>(2, windowsFolder->size()));
     if (!drive.empty() && installPath.find("C:\\") != std::string::npos) {
       std::string rest = installPath;
-      ReplaceEvery(rest, "C:\\", "");
+      ReplaceAll(rest, "C:\\", "");
       proposal = drive + "\\" + rest;
     }
   }
@@ -315,6 +309,7 @@ void CActionManager::DoInstall() {
   WriteLog(g_pLogFile, kTag, __LINE__, "Procedure by ACT_INSTALL");
   m_window.StatusRecord().nInstall = PHASE_RUNNING;
   if (!m_window.UIChange(ACT_INSTALL)) return Retry(kTag, "ACT_INSTALL");
+  if (m_pQueue) m_pQueue->clearItems();
   EndUnavailableStep(kTag, ERROR_INSTALL_UNKNOWN, &WINDOW_STATUS_RECORD::nInstall);
 }
 

@@ -11,6 +11,7 @@
 
 #include "app/action_steps.h"
 #include "app/callback_handler.h"
+#include "app/file_queue.h"
 #include "app/window_message_records.h"
 #include "app/work_thread.h"
 #include "config/base_action.h"
@@ -62,6 +63,8 @@ class CActionManager {
   std::int32_t m_eAction = ACT_CONFIG;
   CBaseAction* m_pAction = nullptr;
   std::unique_ptr<CallBackHandler> m_pCallBack;
+  // Declared before the worker thread so that it outlives a job that still uses it.
+  std::unique_ptr<CFileQueue> m_pQueue;
   CWorkThread m_WorkThread;
   LAUNCHER_CONFIG m_LauncherConfig;
   std::optional<host::Process> m_piGameProcess;

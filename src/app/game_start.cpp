@@ -2,18 +2,14 @@
 
 #include <algorithm>
 
+#include "app/replace_all.h"
+
 namespace veliro {
 namespace {
 
-void ReplaceEvery(std::string& text, std::string_view from, std::string_view to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
-  }
-}
-
 std::string Without(std::string_view text, std::string_view removed) {
   std::string result(text);
-  ReplaceEvery(result, removed, "");
+  ReplaceAll(result, removed, "");
   return result;
 }
 
@@ -77,7 +73,7 @@ std::string BuildGameCommandLine(std::string_view executePath, std::string_view 
   } else {
     commandLine += ' ';
     commandLine += launchArgs;
-    ReplaceEvery(commandLine, "/R", "/T");
+    ReplaceAll(commandLine, "/R", "/T");
   }
   return commandLine;
 }

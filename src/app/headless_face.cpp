@@ -73,7 +73,9 @@ void HeadlessFace::Refresh(const DialogControls& controls) {
     PrintLine(std::string("State: ") + DlgActionName(controls.state) + " [" +
               controls.mainLook.caption + "]");
   }
-  if (controls.pathText != m_shownPath && !controls.pathText.empty()) {
+  // While a job runs the path line names its current item, which the progress line carries.
+  const bool working = controls.upper.shown || controls.lower.shown;
+  if (!working && controls.pathText != m_shownPath && !controls.pathText.empty()) {
     m_shownPath = controls.pathText;
     PrintLine(controls.pathCaption + controls.pathText);
   }
@@ -90,6 +92,7 @@ void HeadlessFace::PrintProgress(const DialogControls& controls) {
   }
   if (line.empty()) return;
   if (controls.remainingShown) line += "  " + controls.remainingCaption + controls.remainingTime;
+  if (controls.state != DLG_DOWNLOAD && !controls.pathText.empty()) line += "  " + controls.pathText;
   if (line == m_shownProgress) return;
   m_shownProgress = line;
 

@@ -1,5 +1,6 @@
 #include "app/launch_parameters.h"
 
+#include "app/replace_all.h"
 #include "platform/ini.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -8,19 +9,6 @@ namespace veliro {
 namespace {
 
 constexpr std::size_t kLauncherTypeCapacity = 2600;
-
-void RemoveEvery(std::string& text, std::string_view pattern) {
-  if (pattern.empty()) return;
-  std::string result;
-  std::size_t from = 0;
-  for (std::size_t found = text.find(pattern); found != std::string::npos;
-       found = text.find(pattern, from)) {
-    result.append(text, from, found - from);
-    from = found + pattern.size();
-  }
-  result.append(text, from, std::string::npos);
-  text = std::move(result);
-}
 
 }  // namespace
 
@@ -51,7 +39,7 @@ LaunchParameterParse ParseLaunchParameters(std::string_view parameters) {
       parse.error = LaunchParameterError::TooManyFields;
       return parse;
     }
-    RemoveEvery(remaining, field + ",");
+    ReplaceAll(remaining, field + ",", "");
   }
   if (fieldCount != 2) {
     parse.error = LaunchParameterError::TooFewFields;

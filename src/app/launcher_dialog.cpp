@@ -16,7 +16,6 @@
 namespace veliro {
 namespace {
 
-constexpr const char* kTag = "CZPNLauncherDlg";
 constexpr std::string_view kProductVersion = "1.0.0.1";
 constexpr std::string_view kStatusFileName = "VAVezedudoStatus.ini";
 

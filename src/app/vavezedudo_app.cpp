@@ -123,7 +123,7 @@ int CVAVezedudoApp::ExitInstance() {
     if (g_pLogFile == m_pLogFile.get()) g_pLogFile = nullptr;
     m_pLogFile.reset();
   }
-  m_hMainWnd = host::kNoWindow;
+  SetMainWindow(host::kNoWindow);
   return m_nExitStatus;
 }
 

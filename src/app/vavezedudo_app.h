@@ -2,6 +2,7 @@
 // The application object: prepares the process (locale, named mutex, log), reads the launcher
 // channel and the launch parameters, and runs the main window modally.
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,9 +40,9 @@ class CVAVezedudoApp {
   const std::string& CommandLine() const noexcept { return m_strCommandLine; }
   const HostOptions& Options() const noexcept { return m_options; }
 
-  // The main window while it runs; kNoWindow before and after.
-  host::HWND MainWindow() const noexcept { return m_hMainWnd; }
-  void SetMainWindow(host::HWND window) noexcept { m_hMainWnd = window; }
+  // The main window while it runs; kNoWindow before and after. Read by the worker thread.
+  host::HWND MainWindow() const noexcept { return m_hMainWnd.load(); }
+  void SetMainWindow(host::HWND window) noexcept { m_hMainWnd.store(window); }
 
   // 0 when the run succeeded, 1 when it failed or never started.
   int ExitStatus() const noexcept { return m_nExitStatus; }
@@ -63,7 +64,7 @@ class CVAVezedudoApp {
   std::string m_strCommandLine;
   HostOptions m_options;
   std::shared_ptr<DialogFace> m_pFace;
-  host::HWND m_hMainWnd = host::kNoWindow;
+  std::atomic<host::HWND> m_hMainWnd{host::kNoWindow};
   int m_nExitStatus = 1;
 };
 

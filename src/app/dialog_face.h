@@ -34,12 +34,25 @@ struct ButtonLook {
   friend bool operator==(const ButtonLook&, const ButtonLook&) = default;
 };
 
-// One progress row: caption, bar (0-100) and percent text.
+// A control's place in the window's client area, in pixels.
+struct ControlRect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  friend bool operator==(const ControlRect&, const ControlRect&) = default;
+};
+
+// One progress row: caption, bar (0-100) and percent text, and where each sits (the rows move
+// between the download state and the install, patch and check states).
 struct ProgressRow {
   bool shown = false;
   std::string caption;
   int bar = 0;
   std::string percent;
+  ControlRect captionRect;
+  ControlRect barRect;
+  ControlRect percentRect;
   friend bool operator==(const ProgressRow&, const ProgressRow&) = default;
 };
 
@@ -61,6 +74,7 @@ struct DialogControls {
 
   std::string pathCaption;   // control 1019
   std::string pathText;      // control 1015: install folder, or the current item
+  ControlRect pathTextRect{182, 468, 270, 17};
 
   bool remainingShown = false;
   std::string remainingCaption;

@@ -77,8 +77,10 @@ void CZPNLauncherDlg::OnInitDialog() {
   m_controls.pathCaption = Text(167);
   m_controls.remainingCaption = Text(162);
   m_controls.remainingTime = Text(166);
-  m_controls.upper = ProgressRow{false, Text(160), 0, Text(163)};
-  m_controls.lower = ProgressRow{false, Text(161), 0, Text(163)};
+  m_controls.upper = ProgressRow{false, Text(160), 0, Text(163), {19, 485, 68, 20},
+                                 {79, 485, 533, 12}, {620, 485, 50, 20}};
+  m_controls.lower = ProgressRow{false, Text(161), 0, Text(163), {19, 509, 68, 20},
+                                 {79, 511, 533, 12}, {620, 511, 50, 20}};
   m_controls.infoText = Text(223);
   m_controls.versionText = FormatText(224, ProductVersion());
   m_controls.favouriteCaption = Text(226);
@@ -130,8 +132,14 @@ BOOL CZPNLauncherDlg::UIChange(int action) {
   const auto showWorkRows = [&c] {
     c.upper.shown = true;
     c.upper.caption = Text(169);
+    c.upper.captionRect = {25, 498, 61, 20};
+    c.upper.barRect = {79, 500, 533, 12};
+    c.upper.percentRect = {620, 498, 30, 20};
     c.lower.shown = true;
     c.lower.caption = Text(170);
+    c.lower.captionRect = {25, 519, 61, 20};
+    c.lower.barRect = {79, 521, 533, 12};
+    c.lower.percentRect = {620, 519, 30, 20};
   };
   switch (state) {
     case DLG_NOINSTALL:
@@ -162,6 +170,9 @@ BOOL CZPNLauncherDlg::UIChange(int action) {
       c.upper.shown = false;
       c.lower.shown = true;
       c.lower.caption = Text(160);
+      c.lower.captionRect = {19, 509, 68, 20};
+      c.lower.barRect = {79, 511, 533, 12};
+      c.lower.percentRect = {620, 509, 30, 20};
       c.infoShown = false;
       break;
     case DLG_INSTALL:
@@ -207,6 +218,7 @@ BOOL CZPNLauncherDlg::UIChange(int action) {
       c.secondEnabled = true;
       c.folderShown = false;
       c.pathCaption = Text(167);
+      c.pathTextRect = {145, 468, 373, 17};
       c.remainingShown = false;
       c.upper.shown = false;
       c.lower.shown = false;

@@ -41,8 +41,12 @@ TEST(HeadlessFace, PrintsStatesAndProgressAsPlainLinesOffATerminal) {
   controls.state = DLG_PATCH;
   controls.mainShown = true;
   controls.mainLook.caption = "Patching";
-  controls.upper = {true, "현재", 40, "40%"};
-  controls.lower = {true, "전체", 10, "10%"};
+  controls.upper.shown = true;
+  controls.upper.caption = "현재";
+  controls.upper.percent = "40%";
+  controls.lower.shown = true;
+  controls.lower.caption = "전체";
+  controls.lower.percent = "10%";
   controls.remainingShown = true;
   controls.remainingCaption = "남은시간 : ";
   controls.remainingTime = "00:01:00";

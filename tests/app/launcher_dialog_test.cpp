@@ -95,8 +95,16 @@ TEST_F(LauncherDialogTest, StatesShowTheirControls) {
   EXPECT_EQ(face_.last.pathText, Text(172));
   EXPECT_TRUE(face_.last.upper.shown && face_.last.lower.shown && face_.last.remainingShown);
   EXPECT_FALSE(face_.last.folderShown);
+  EXPECT_EQ(face_.last.lower.barRect, (ControlRect{79, 521, 533, 12}));
+  EXPECT_EQ(face_.last.upper.percentRect, (ControlRect{620, 498, 30, 20}));
+
+  ASSERT_TRUE(dialog_.UIChange(ACT_DOWNLOAD));
+  EXPECT_EQ(face_.last.lower.captionRect, (ControlRect{19, 509, 68, 20}));
+  EXPECT_EQ(face_.last.lower.caption, Text(160));
+  EXPECT_FALSE(face_.last.upper.shown);
 
   ASSERT_TRUE(dialog_.UIChange(ACT_ASTER_RUN));
+  EXPECT_EQ(face_.last.pathTextRect, (ControlRect{145, 468, 373, 17}));
   EXPECT_EQ(dialog_.DlgAction(), DLG_READY);
   EXPECT_EQ(face_.last.mainLook.caption, "Start game");
   EXPECT_TRUE(face_.last.mainEnabled);

@@ -10,14 +10,10 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/last_error.h"
 #include "platform/win_types.h"
 
 namespace host {
-
-inline constexpr DWORD ERROR_RESOURCE_DATA_NOT_FOUND = 1812;
-inline constexpr DWORD ERROR_RESOURCE_TYPE_NOT_FOUND = 1813;
-inline constexpr DWORD ERROR_RESOURCE_NAME_NOT_FOUND = 1814;
-inline constexpr DWORD ERROR_RESOURCE_LANG_NOT_FOUND = 1815;
 
 // Fixed values of the program file format, shared with the program builder of the tests.
 namespace pe {

@@ -1,0 +1,377 @@
+#include "app/action_manager.h"
+
+#include <cstdlib>
+#include <exception>
+
+#include "app/launcher_dialog.h"
+#include "app/log.h"
+#include "app/message_box.h"
+#include "app/replace_all.h"
+#include "app/resource_manager.h"
+#include "app/vavezedudo_app.h"
+#include "app/window_message_ids.h"
+#include "config/config_action.h"
+#include "config/game_codes.h"
+#include "config/launcher_folder.h"
+#include "config/setting_action.h"
+#include "platform/files.h"
+#include "platform/ini.h"
+#include "platform/last_error.h"
+#include "platform/registry.h"
+#include "platform/special_folders.h"
+#include "platform/text.h"
+
+namespace veliro {
+namespace {
+
+constexpr std::size_t kRegistryValueBytes = 256;
+constexpr std::size_t kIeVersionBytes = 520;
+constexpr std::size_t kPathCapacity = 260;
+constexpr int kDefaultIeVersion = 6;
+constexpr int kMainSkinBitmap = 159;
+// Folders deeper than this are not searched: a link that points back up would never end.
+constexpr int kScanDepthLimit = 64;
+
+std::string Text(int id) { return ResourceManager::Instance().LoadString(id); }
+
+int LastError() { return static_cast<int>(host::GetLastError()); }
+
+host::RegistryRoot InstallRoot(const LAUNCHER_CONFIG& config) {
+  return config.nRootCategory == 1 ? host::RegistryRoot::CurrentUser
+                                   : host::RegistryRoot::LocalMachine;
+}
+
+BOOL ScanForFileAt(const std::string& folder, int depth) {
+  if (depth > kScanDepthLimit) return FALSE;
+  const std::string pattern = !folder.empty() && folder.back() == '\\' ? folder + "*.*"
+                                                                        : folder + "\\*.*";
+  const std::string prefix = !folder.empty() && folder.back() == '\\' ? folder : folder + "\\";
+  BOOL found = FALSE;
+  for (const host::FindData& entry : host::FindFiles(pattern)) {
+    if ((entry.attributes & host::FILE_ATTRIBUTE_DIRECTORY) == 0) return TRUE;
+    if (ScanForFileAt(prefix + entry.name, depth + 1)) {
+      found = TRUE;
+      break;
+    }
+  }
+  host::SetFileAttributes(folder, host::FILE_ATTRIBUTE_NORMAL);
+  return found;
+}
+
+}  // namespace
+
+bool IsDriveRootOnly(std::string_view path) noexcept {
+  if (path.size() < 2 || path.size() > 3) return false;
+  const char letter = path[0];
+  const bool isLetter = (letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z');
+  return isLetter && path[1] == ':' && (path.size() == 2 || path[2] == '\\');
+}
+
+BOOL ScanForFile(const std::string& folder) { return ScanForFileAt(folder, 0); }
+
+CActionManager::CActionManager(CZPNLauncherDlg& window) : m_window(window) {}
+
+CActionManager::~CActionManager() {
+  m_WorkThread.Shutdown();
+  CConfigAction::DeleteInstance();
+  CSettingAction::DeleteInstance();
+}
+
+void CActionManager::Run() {
+  try {
+    switch (m_eAction) {
+      case ACT_CONFIG: DoConfig(); break;
+      case ACT_SETTING: DoSetting(); break;
+      case ACT_DOWNLOAD: DoDownload(); break;
+      case ACT_INSTALL: DoInstall(); break;
+      case ACT_PATCH: DoPatch(); break;
+      case ACT_ASTER_RUN: DoAsterRun(); break;
+      case ACT_FILECHECK: DoFilecheck(); break;
+      case ACT_RUN: DoRun(); break;
+      default:
+        WriteLog(g_pLogFile, "CActionManager::Run", __LINE__, "Procedure by ACT_RUN");
+        m_window.ArmManagerTimer();
+        break;
+    }
+  } catch (const std::exception& exception) {
+    WriteLog(g_pLogFile, "CActionManager::Run", __LINE__, "Exception Error : %.1024s",
+             exception.what());
+    m_window.ArmManagerTimer();
+  }
+}
+
+void CActionManager::ReportError(int code) {
+  if (m_pCallBack) m_pCallBack->ReportError(code);
+}
+
+void CActionManager::Close() { m_window.EndDialog(0); }
+
+void CActionManager::SetResult(int flag, int code) {
+  m_window.StatusRecord().nResult = flag;
+  m_window.StatusRecord().nResultCode = code;
+}
+
+void CActionManager::Retry(const char* functionTag, const char* stepName) {
+  WriteLog(g_pLogFile, functionTag, __LINE__, "UIChange failed(%s)", stepName);
+  m_window.ArmManagerTimer();
+}
+
+void CActionManager::DoConfig() {
+  constexpr const char* kTag = "CActionManager::DoConfig";
+  WriteLog(g_pLogFile, kTag, __LINE__, "Procedure by ACT_CONFIG");
+
+  m_pCallBack = std::make_unique<CallBackHandler>(this, &StatusNotification, &ErrorNotification);
+  m_pCallBack->m_nBrowserVersion = GetIEVer();
+  WriteLog(g_pLogFile, kTag, __LINE__, "Internet Explorer Version : %d",
+           m_pCallBack->m_nBrowserVersion);
+  m_pQueue = std::make_unique<CFileQueue>();
+
+  m_WorkThread.SetMainWindow(m_window.GetSafeHwnd());
+  m_WorkThread.Create(nullptr);
+  if (!m_WorkThread.HasThread() || !m_WorkThread.HasStopEvent()) {
+    WriteLog(g_pLogFile, kTag, __LINE__, "Thread handle create error.");
+    ReportError(ERROR_THREAD_CREATE);
+    SetResult(0, ERROR_THREAD_CREATE);
+    Close();
+    return;
+  }
+
+  m_LauncherConfig.Clear();
+  m_LauncherConfig.hMainWnd = m_window.GetSafeHwnd();
+  m_LauncherConfig.szConfigURL = CVAVezedudoApp::Instance().GetConfigURL();
+
+  m_pAction = CConfigAction::GetInstance();
+  WriteLog(g_pLogFile, kTag, __LINE__, "ConfigAction is run.");
+  if (!m_pAction->Run(&m_LauncherConfig)) {
+    WriteLog(g_pLogFile, kTag, __LINE__, "Run error is ConfigAction");
+    const int error = m_pAction->GetError();
+    ReportError(error);
+    SetResult(0, error);
+    Close();
+    return;
+  }
+
+  if (!KeepsUiUrlVersion(m_LauncherConfig.szGameCode)) {
+    std::string uiUrl = m_LauncherConfig.szUIURL.str();
+    ReplaceAll(uiUrl, "v2", "v3");
+    m_LauncherConfig.szUIURL = uiUrl;
+  }
+
+  m_window.SetPageUrl(m_LauncherConfig.szUIURL);
+  m_window.SetGameName(m_LauncherConfig.szGameName);
+  m_window.SetGameCodeText(m_LauncherConfig.szGameCode);
+  m_window.SetSkinDialog(kMainSkinBitmap);
+  m_strFavorite = m_LauncherConfig.szFavorite.str();
+
+  const std::string registryGameCode = host::GetPrivateProfileString(
+      "Registry", "RegistryGameCode", "", kPathCapacity, LauncherFilePath(CONFIG_INI_NAME));
+  const std::string statusFile = LauncherFilePath("VAVezedudoStatus.ini");
+
+  if (CheckInstalled()) {
+    WriteLog(g_pLogFile, kTag, __LINE__, "This game was installed.");
+    if (host::PathExists(statusFile)) {
+      m_bStatusFile = TRUE;
+      m_eAction = ACT_FILECHECK;
+    } else {
+      m_eAction = ACT_PATCH;
+    }
+    return;
+  }
+  WriteLog(g_pLogFile, kTag, __LINE__, "This game was not installed.");
+  if (IsInstallRefused(registryGameCode)) {
+    m_window.KillManagerTimer();
+    ShowMessageBox(MSGBOX_INFORMATION, Text(142), Text(203), 0);
+    // The run ends without the client it is for; the record says so, unlike the original.
+    SetResult(0, ERROR_INSTALL_PATH);
+    Close();
+    return;
+  }
+  m_eAction = ACT_SETTING;
+}
+
+BOOL CActionManager::CheckInstalled() {
+  constexpr const char* kTag = "CActionManager::CheckInstalled";
+  WriteLog(g_pLogFile, kTag, __LINE__, "CActionManager::CheckInstalled Function is Start.");
+  const host::RegistryRoot root = InstallRoot(m_LauncherConfig);
+  const std::string keyName = "SOFTWARE\\" + m_LauncherConfig.szRegistryPath.str();
+
+  host::RegistryKey key;
+  if (host::RegistryKey::Open(root, keyName, key) != host::ERROR_SUCCESS) {
+    WriteLog(g_pLogFile, kTag, __LINE__, "CActionManager::CheckInstalled Registry Error(1) : %d",
+             LastError());
+    return FALSE;
+  }
+  std::string installFolder;
+  if (key.QueryString(m_LauncherConfig.szRegistryInstallPath, kRegistryValueBytes, installFolder) !=
+      host::ERROR_SUCCESS) {
+    WriteLog(g_pLogFile, kTag, __LINE__, "CActionManager::CheckInstalled Registry Error(3) : %d",
+             LastError());
+    return FALSE;
+  }
+  if (installFolder.empty()) {
+    WriteLog(g_pLogFile, kTag, __LINE__, "CActionManager::CheckInstalled Registry Error(2) : %d",
+             LastError());
+    return FALSE;
+  }
+
+  host::RegistryKey executeKey;
+  if (host::RegistryKey::Open(root, keyName, executeKey) != host::ERROR_SUCCESS) {
+    WriteLog(g_pLogFile, kTag, __LINE__, "CActionManager::CheckInstalled Registry Error(4) : %d",
+             LastError());
+    return FALSE;
+  }
+  std::string executePath;
+  if (executeKey.QueryString(m_LauncherConfig.szRegistryExecutePath, kRegistryValueBytes,
+                             executePath) != host::ERROR_SUCCESS) {
+    WriteLog(g_pLogFile, kTag, __LINE__, "CActionManager::CheckInstalled Registry Error(5) : %d",
+             LastError());
+    return FALSE;
+  }
+  if (executePath.empty()) {
+    WriteLog(g_pLogFile, kTag, __LINE__, "CActionManager::CheckInstalled Registry Error(6) : %d",
+             LastError());
+    return FALSE;
+  }
+  return ScanForFile(installFolder);
+}
+
+int CActionManager::GetIEVer() {
+  constexpr const char* kTag = "CActionManager::GetIEVer";
+  host::RegistryKey key;
+  if (host::RegistryKey::Open(host::RegistryRoot::LocalMachine,
+                              "Software\\Microsoft\\Internet Explorer", key) != host::ERROR_SUCCESS) {
+    WriteLog(g_pLogFile, kTag, __LINE__, "RegOpenKeyEx Error(%d)", LastError());
+    return kDefaultIeVersion;
+  }
+  std::string version;
+  if (key.QueryString("Version", kIeVersionBytes, version) != host::ERROR_SUCCESS) {
+    WriteLog(g_pLogFile, kTag, __LINE__, "RegQueryValueEx Error(%d).", LastError());
+    return kDefaultIeVersion;
+  }
+  return std::atoi(version.c_str());
+}
+
+void CActionManager::DoSetting() {
+  constexpr const char* kTag = "CActionManager::DoSetting";
+  WriteLog(g_pLogFile, kTag, __LINE__, "Procedure by ACT_SETTING");
+  if (!m_window.UIChange(ACT_SETTING)) return Retry(kTag, "ACT_SETTING");
+
+  m_pAction = CSettingAction::GetInstance();
+  WriteLog(g_pLogFile, kTag, __LINE__, "SettingAction is run.");
+  if (!m_pAction->Run(&m_LauncherConfig)) {
+    WriteLog(g_pLogFile, kTag, __LINE__, "Run error is SettingAction");
+    ReportError(m_pAction->GetError());
+    SetResult(0, ERROR_SETTING);
+    Close();
+    return;
+  }
+
+  // A folder configured on drive C: is proposed on the drive that holds the system folder.
+  const std::string installPath = m_LauncherConfig.szInstallPath.str();
+  std::string proposal = installPath;
+  const std::optional<std::string> windowsFolder = host::GetSpecialFolderPath(host::CSIDL_WINDOWS);
+  if (!windowsFolder) {
+    WriteLog(g_pLogFile, kTag, __LINE__, "Get windows path(CSIDL_WINDOWS) failed.");
+  } else {
+    const std::string drive = windowsFolder->substr(0, std::min<std::size_t>(2, windowsFolder->size()));
+    if (!drive.empty() && installPath.find("C:\\") != std::string::npos) {
+      std::string rest = installPath;
+      ReplaceAll(rest, "C:\\", "");
+      proposal = drive + "\\" + rest;
+    }
+  }
+  m_window.SetPathText(proposal);
+  m_window.UpdateData();
+  m_eAction = ACT_DOWNLOAD;
+}
+
+void CActionManager::EndUnavailableStep(const char* functionTag, int code,
+                                        int WINDOW_STATUS_RECORD::*phase) {
+  WriteLog(g_pLogFile, functionTag, __LINE__,
+           "This step's job is not available in this build; the run ends with error %d.", code);
+  if (phase != nullptr) m_window.StatusRecord().*phase = PHASE_FAILED;
+  ReportError(code);
+  SetResult(0, code);
+  Close();
+}
+
+void CActionManager::DoDownload() {
+  constexpr const char* kTag = "CActionManager::DoDownload";
+  WriteLog(g_pLogFile, kTag, __LINE__, "Procedure by ACT_DOWNLOAD");
+  m_bFullData = FALSE;
+  m_window.StatusRecord().nDownload = PHASE_RUNNING;
+  if (!m_window.UIChange(ACT_DOWNLOAD)) return Retry(kTag, "ACT_DOWNLOAD");
+  EndUnavailableStep(kTag, 408, &WINDOW_STATUS_RECORD::nDownload);
+}
+
+void CActionManager::DoInstall() {
+  constexpr const char* kTag = "CActionManager::DoInstall";
+  WriteLog(g_pLogFile, kTag, __LINE__, "Procedure by ACT_INSTALL");
+  m_window.StatusRecord().nInstall = PHASE_RUNNING;
+  if (!m_window.UIChange(ACT_INSTALL)) return Retry(kTag, "ACT_INSTALL");
+  if (m_pQueue) m_pQueue->clearItems();
+  EndUnavailableStep(kTag, ERROR_INSTALL_UNKNOWN, &WINDOW_STATUS_RECORD::nInstall);
+}
+
+void CActionManager::DoPatch() {
+  constexpr const char* kTag = "CActionManager::DoPatch";
+  WriteLog(g_pLogFile, kTag, __LINE__, "Procedure by ACT_PATCH");
+  m_window.StatusRecord().nPatch = PHASE_RUNNING;
+  if (!m_window.UIChange(ACT_PATCH)) return Retry(kTag, "ACT_PATCH");
+  EndUnavailableStep(kTag, 612, &WINDOW_STATUS_RECORD::nPatch);
+}
+
+void CActionManager::DoFilecheck() {
+  constexpr const char* kTag = "CActionManager::DoFilecheck";
+  WriteLog(g_pLogFile, kTag, __LINE__, "Procedure by ACT_FILECHECK");
+  if (!m_window.UIChange(ACT_FILECHECK)) return Retry(kTag, "ACT_FILECHECK");
+  if (m_bStatusFile) ShowMessageBox(MSGBOX_INFORMATION, Text(141), Text(143), 0);
+  EndUnavailableStep(kTag, ERROR_JOB_FAULT, nullptr);
+}
+
+void CActionManager::DoAsterRun() {
+  constexpr const char* kTag = "CActionManager::DoAsterRun";
+  WriteLog(g_pLogFile, kTag, __LINE__, "Procedure by ACT_ASTER_RUN");
+  m_window.SetPathText(m_LauncherConfig.szInstallPath);
+  if (!m_window.UIChange(ACT_ASTER_RUN)) return Retry(kTag, "ACT_ASTER_RUN");
+}
+
+void CActionManager::DoRun() {
+  constexpr const char* kTag = "CActionManager::DoRun";
+  WriteLog(g_pLogFile, kTag, __LINE__, "Procedure by ACT_RUN");
+  m_window.SetPathText(m_LauncherConfig.szInstallPath);
+  if (!m_window.UIChange(ACT_RUN)) return Retry(kTag, "ACT_RUN");
+}
+
+void CActionManager::Abort() {
+  WriteLog(g_pLogFile, "CActionManager::Abort", __LINE__, "Abort is Start.");
+  m_LauncherConfig.Clear();
+  m_WorkThread.Shutdown();
+  WriteLog(g_pLogFile, "CActionManager::Abort", __LINE__, "Abort is End.");
+}
+
+void CActionManager::AddFavoriteEntry() {
+  if (m_window.IsFavoriteChecked() && !m_strFavorite.empty()) m_arrFavorite.push_back(m_strFavorite);
+}
+
+void CActionManager::StatusNotification(CActionManager* /*pOwner*/, CallBackHandler* pHandler) {
+  const host::HWND mainWindow = CVAVezedudoApp::Instance().MainWindow();
+  if (mainWindow == host::kNoWindow || pHandler == nullptr) return;
+  UINT message = 0;
+  switch (pHandler->m_nKind) {
+    case CALLBACK_KIND_DOWNLOAD: message = WM_DOWNLOAD_STATUS; break;
+    case CALLBACK_KIND_INSTALL: message = WM_INSTALL_STATUS; break;
+    case CALLBACK_KIND_PATCH: message = WM_PATCH_STATUS; break;
+    case CALLBACK_KIND_FILECHECK: message = WM_FILECHECK_STATUS; break;
+    default: return;
+  }
+  host::SendMessage(mainWindow, message, reinterpret_cast<host::WPARAM>(pHandler), 0);
+}
+
+void CActionManager::ErrorNotification(CActionManager* /*pOwner*/, ERROR_RECORD* pRecord) {
+  const host::HWND mainWindow = CVAVezedudoApp::Instance().MainWindow();
+  if (mainWindow == host::kNoWindow) return;
+  host::SendMessage(mainWindow, WM_REPORT_ERROR, reinterpret_cast<host::WPARAM>(pRecord), 0);
+}
+
+}  // namespace veliro

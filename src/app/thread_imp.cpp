@@ -1,0 +1,135 @@
+#include "app/thread_imp.h"
+
+#include <exception>
+#include <system_error>
+
+#include "app/log.h"
+#include "platform/last_error.h"
+#include "platform/wait.h"
+
+namespace veliro {
+namespace {
+
+// The fault code logged for an exception thrown inside Run: an application-defined code, since
+// there is no processor exception behind it.
+constexpr DWORD kThrownExceptionCode = 0xE0000001;
+
+// Logs a fault caught on the thread the way the launcher logs every fault.
+void LogLocalException(const char* what) {
+  WriteLog(g_pLogFile, "GetLocalException", __LINE__, "start.");
+  WriteLog(g_pLogFile, "GetLocalException", __LINE__, "ERR_CODE = 0x%x , ERR_EIP = 0x%x",
+           kThrownExceptionCode, 0u);
+  WriteLog(g_pLogFile, "GetLocalException", __LINE__, "Exception Error : %s", what);
+  WriteLog(g_pLogFile, "GetLocalException", __LINE__, "end.");
+}
+
+}  // namespace
+
+CwThreadImp::CwThreadImp() = default;
+
+CwThreadImp::~CwThreadImp() { JoinThread(); }
+
+BOOL CwThreadImp::CreateThread(std::string_view eventName, DWORD periodMs) {
+  if (m_thread.joinable()) return FALSE;
+  m_dwPeriodMs = periodMs;
+  m_strEventName.assign(eventName);
+  m_pStopEvent = std::make_unique<host::Event>(host::Event::ResetMode::Manual);
+  m_pEndedEvent = std::make_unique<host::Event>(host::Event::ResetMode::Manual);
+  try {
+    m_thread = std::thread(&CwThreadImp::ThreadMain, this);
+  } catch (const std::system_error& error) {
+    host::SetLastError(host::ErrorFromErrno(error.code().value()));
+    WriteLog(g_pLogFile, "CwThreadImp::CreateThread", __LINE__,
+             "_beginthreadex(CwThreadImp::ThreadMain) Error(%d).",
+             static_cast<int>(host::GetLastError()));
+    CloseHandles();
+    return FALSE;
+  }
+  // A thread that is gone within its first second did not start properly.
+  if (m_pEndedEvent->Wait(kStartCheckMs) == host::WAIT_OBJECT_0) {
+    WriteLog(g_pLogFile, "CwThreadImp::CreateThread", __LINE__, "dwExit(%d) Error(%d).", 0,
+             static_cast<int>(host::GetLastError()));
+    m_thread.join();
+    CloseHandles();
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CwThreadImp::IsActive() const {
+  return m_thread.joinable() && m_pEndedEvent && !m_pEndedEvent->IsSet();
+}
+
+BOOL CwThreadImp::Shutdown() {
+  if (m_thread.joinable()) {
+    m_pStopEvent->Set();
+    if (m_pEndedEvent->Wait(m_dwPeriodMs) != host::WAIT_OBJECT_0) {
+      WriteLog(g_pLogFile, "CwThreadImp::Shutdown", __LINE__, "WAIT_OBJECT_0");
+      return FALSE;
+    }
+    m_thread.join();
+  }
+  CloseHandles();
+  return TRUE;
+}
+
+bool CwThreadImp::IsStopRequested() const noexcept {
+  return m_pStopEvent != nullptr && m_pStopEvent->IsSet();
+}
+
+void CwThreadImp::JoinThread() {
+  if (m_thread.joinable()) {
+    m_pStopEvent->Set();
+    m_thread.join();
+  }
+  CloseHandles();
+}
+
+void CwThreadImp::CloseHandles() {
+  m_pStopEvent.reset();
+  m_pEndedEvent.reset();
+}
+
+void CwThreadImp::ThreadMain() {
+  WriteLog(g_pLogFile, "CwThreadImp::ThreadMain", __LINE__, "start.");
+  for (;;) {
+    const char* fault = nullptr;
+    std::string faultText;
+    try {
+      if (m_pStopEvent->Wait(m_dwPeriodMs) == host::WAIT_OBJECT_0) {
+        WriteLog(g_pLogFile, "CwThreadImp::ThreadMain", __LINE__, "WAIT_OBJECT_0");
+        break;
+      }
+      if (!Run()) {
+        WriteLog(g_pLogFile, "CwThreadImp::ThreadMain", __LINE__, "pThreadImp->Run Error(%d).",
+                 static_cast<int>(host::GetLastError()));
+        OnThreadError(0);
+        break;
+      }
+    } catch (const std::exception& error) {
+      faultText = error.what();
+      fault = faultText.c_str();
+    } catch (...) {
+      fault = "unknown exception";
+    }
+    if (fault == nullptr) continue;
+
+    // The fault is reported and the thread lives on: the job's state is unchanged, so a job that
+    // was running starts again at the next pass.
+    LogLocalException(fault);
+    WriteLog(g_pLogFile, "CwThreadImp::ThreadMain", __LINE__, "__except Error(%d).",
+             static_cast<int>(host::GetLastError()));
+    try {
+      OnThreadError(1);
+    } catch (const std::exception& error) {
+      WriteLog(g_pLogFile, "CwThreadImp::ThreadMain", __LINE__, "Exception Error : %s",
+               error.what());
+    } catch (...) {
+      WriteLog(g_pLogFile, "CwThreadImp::ThreadMain", __LINE__, "Exception Error : %s",
+               "unknown exception");
+    }
+  }
+  m_pEndedEvent->Set();
+}
+
+}  // namespace veliro

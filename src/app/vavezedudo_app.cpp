@@ -1,0 +1,130 @@
+#include "app/vavezedudo_app.h"
+
+#include <clocale>
+
+#include "app/deployment.h"
+#include "app/dialog_face.h"
+#include "app/launch_parameters.h"
+#include "app/launcher_dialog.h"
+#include "app/resource_manager.h"
+#include "config/game_codes.h"
+#include "config/launcher_folder.h"
+#include "config/p2p_helper.h"
+#include "platform/paths.h"
+#include "platform/shell.h"
+#include "platform/text.h"
+
+namespace veliro {
+namespace {
+
+constexpr const char* kTag = "CVAVezedudoApp::InitInstance";
+constexpr std::string_view kMutexName = "VeliroOnlineApplication";
+constexpr std::string_view kLogFileName = "VeliroOnlineLauncher.log";
+
+}  // namespace
+
+CVAVezedudoApp& CVAVezedudoApp::Instance() {
+  static CVAVezedudoApp instance;
+  return instance;
+}
+
+void CVAVezedudoApp::Prepare(HostOptions options, std::string argumentPart,
+                             std::shared_ptr<DialogFace> face) {
+  m_options = std::move(options);
+  m_strCommandLine = std::move(argumentPart);
+  m_pFace = std::move(face);
+}
+
+void CVAVezedudoApp::SetLaunchParameters(std::string launchArgs, std::string gameCode,
+                                         std::string configUrl) {
+  m_strLaunchArgs = std::move(launchArgs);
+  m_strGameCode = std::move(gameCode);
+  m_strConfigURL = std::move(configUrl);
+}
+
+BOOL CVAVezedudoApp::InitInstance() {
+  m_nExitStatus = 1;
+  std::setlocale(LC_ALL, "");
+  m_hMutex = host::NamedMutex::Create(kMutexName);
+
+  if (g_pLogFile == nullptr) {
+    if (const auto logPath = host::ToHostPath(LauncherFilePath(kLogFileName))) {
+      m_pLogFile = LogFile::Create(logPath->string());
+      g_pLogFile = m_pLogFile.get();
+    }
+  }
+  WriteLog(g_pLogFile, kTag, __LINE__, "Launcher is started.");
+  WriteLog(g_pLogFile, kTag, __LINE__, "Log file is create.");
+
+  ResourceManager& resources = ResourceManager::Instance();
+  resources.m_nLauncherType = ReadLauncherType(LauncherFolder());
+  WriteLog(g_pLogFile, kTag, __LINE__,
+           resources.m_nLauncherType == LAUNCHER_LINEPOD ? "Launcher LinePOD." : "Launcher KORU.");
+
+  const std::string commandLine(host::TrimWhitespace(m_strCommandLine));
+  if (!HasPortalMarker(commandLine)) {
+    OpenPortal();
+    return FALSE;
+  }
+
+  // The parameters come from the launcher itself, not from the portal's command line.
+  const std::string parameters = m_options.launchParams.value_or(BuiltInLaunchParameters());
+  const LaunchParameterParse parse = ParseLaunchParameters(parameters);
+  SetLaunchParameters(parse.fields.launchArgs, parse.fields.gameCode, parse.fields.configUrl);
+  if (parse.error != LaunchParameterError::None) {
+    WriteLog(g_pLogFile, kTag, __LINE__,
+             parse.error == LaunchParameterError::TooManyFields ? "Validity parameter is not(1)."
+                                                                : "Validity parameter is not(2).");
+    RunMainWindow(false);
+    m_nExitStatus = 1;
+    return FALSE;
+  }
+
+  resources.LoadResourceByGameCode(m_strGameCode);
+
+  if (ChecksLauncherUpdate(m_strGameCode)) {
+    // The self-update arrives with its own change; until then every start goes on.
+    WriteLog(g_pLogFile, kTag, __LINE__, "Launcher update check is not available; start goes on.");
+  }
+
+  if (WantsP2PHelper(m_strGameCode)) {
+    const DeploymentData& deployment = BuiltInDeployment();
+    CP2PHelper helper(P2PEndpoints{deployment.p2pDomainMaker, deployment.p2pDomainPartner,
+                                   deployment.p2pUrlMaker, deployment.p2pUrlPartner});
+    helper.Prepare(m_strLaunchArgs, m_strGameCode, m_strConfigURL);
+  }
+
+  m_nExitStatus = RunMainWindow(true);
+  return TRUE;
+}
+
+void CVAVezedudoApp::OpenPortal() {
+  const DeploymentData& deployment = BuiltInDeployment();
+  const std::string& portal = ResourceManager::Instance().m_nLauncherType == LAUNCHER_LINEPOD
+                                  ? deployment.portalUrlLinePod
+                                  : deployment.portalUrlKoru;
+  host::ShellOpen(portal, host::SW_SHOWNORMAL);
+}
+
+int CVAVezedudoApp::RunMainWindow(bool initDialog) {
+  if (!m_pFace) return 1;
+  CZPNLauncherDlg dialog(*m_pFace);
+  dialog.m_bInitDialog = initDialog;
+  dialog.Create();
+  SetMainWindow(dialog.GetSafeHwnd());
+  m_pFace->RunModalLoop();
+  SetMainWindow(host::kNoWindow);
+  return dialog.EndedInFailure() ? 1 : 0;
+}
+
+int CVAVezedudoApp::ExitInstance() {
+  m_hMutex.reset();
+  if (m_pLogFile) {
+    if (g_pLogFile == m_pLogFile.get()) g_pLogFile = nullptr;
+    m_pLogFile.reset();
+  }
+  SetMainWindow(host::kNoWindow);
+  return m_nExitStatus;
+}
+
+}  // namespace veliro

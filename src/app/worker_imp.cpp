@@ -1,0 +1,11 @@
+#include "app/worker_imp.h"
+
+#include "app/thread_imp.h"
+
+namespace veliro {
+
+bool CWorkerImp::IsCancelled() const noexcept {
+  return m_pThread != nullptr && m_pThread->IsStopRequested();
+}
+
+}  // namespace veliro

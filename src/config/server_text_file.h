@@ -1,0 +1,16 @@
+#pragma once
+// Stores a text file the launcher fetched from a server ("config.ini", "launcherdata.xml",
+// "P2PConfig.ini") beside the launcher, as a text-mode stream in the local character set would.
+
+#include <string_view>
+
+#include "platform/win_types.h"
+
+namespace veliro {
+
+// Deletes an existing file at `windowsPath`, then writes `body` up to its first NUL byte, with
+// ill-formed UTF-8 replaced and line ends stored as CR LF. The new file appears complete or not
+// at all. FALSE (last error set) when it cannot be written.
+BOOL StoreServerTextFile(std::string_view windowsPath, std::string_view body);
+
+}  // namespace veliro

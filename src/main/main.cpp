@@ -1,0 +1,59 @@
+// The launcher program: takes the host's options off the command line, installs the face that
+// shows the main window and runs the application object.
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/headless_face.h"
+#include "app/host_options.h"
+#include "app/message_box.h"
+#include "app/vavezedudo_app.h"
+#include "config/launcher_folder.h"
+#include "config/setting_action.h"
+#include "platform/paths.h"
+
+namespace {
+
+// Host options that change where the host layer looks must act before anything looks there.
+void ApplyHostPlaces(const veliro::HostOptions& options) {
+  if (options.prefix) {
+    ::setenv("VELIRO_PREFIX", options.prefix->c_str(), 1);
+    host::DriveTable::Instance().Reload();
+  }
+  if (options.programDir) {
+    veliro::SetLauncherFolder(host::ToWindowsPath(std::filesystem::absolute(*options.programDir)));
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A console that goes away must not kill the launcher in the middle of a step.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  veliro::HostCommandLine commandLine = veliro::ParseHostCommandLine(arguments);
+  veliro::HostOptions& options = commandLine.options;
+  ApplyHostPlaces(options);
+
+  if (!options.headless) {
+    // This build carries no window toolkit; the console face is the only one.
+    std::fprintf(stderr, "veliro-launcher: no window in this build, running headless\n");
+  }
+  auto face = std::make_shared<veliro::HeadlessFace>(options, stdout);
+  veliro::SetMessageBoxService(face);
+  veliro::CSettingAction::SetFolderPicker(
+      [face](host::HWND, std::string_view, UINT) { return face->PickFolder(); });
+
+  veliro::CVAVezedudoApp& app = veliro::CVAVezedudoApp::Instance();
+  app.Prepare(options, veliro::LauncherArgumentPart(commandLine.launcherArguments), face);
+  const BOOL ran = app.InitInstance();
+  const int status = app.ExitInstance();
+  veliro::SetMessageBoxService(nullptr);
+  veliro::CSettingAction::SetFolderPicker({});
+  return ran ? status : 1;
+}

@@ -1,8 +1,8 @@
 #include "patch/addon_mode.h"
 
+#include "config/launcher_folder.h"
 #include "patch/vavezedudo_addon.h"
 #include "platform/ini.h"
-#include "platform/paths.h"
 
 namespace veliro {
 
@@ -17,10 +17,8 @@ bool IsAddOnGameCode(std::string_view gameCode) noexcept {
 }
 
 std::string ReadConfiguredGameCode() {
-  const std::string configPath =
-      host::JoinWindowsPath(g_VAVezedudoAddOn.LauncherFolder(), "config.ini");
   return host::GetPrivateProfileString("Registry", "RegistryGameCode", "", kGameCodeCapacity,
-                                       configPath);
+                                       LauncherFilePath(CONFIG_INI_NAME));
 }
 
 bool IsAddOnMode() {

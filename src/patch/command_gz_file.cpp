@@ -3,8 +3,11 @@
 #include <optional>
 
 #include "app/log.h"
+#include "install/orlune_file.h"
+#include "net/target_transfer.h"
 #include "patch/addon_mode.h"
 #include "patch/file_preparation.h"
+#include "patch/handler_download_progress.h"
 #include "patch/un_gz.h"
 #include "patch/vavezedudo_addon.h"
 #include "platform/files.h"
@@ -28,12 +31,18 @@ std::optional<int> LoggedFileSize(int line, const std::string& path) {
 }
 
 // Fetches the compressed file into place; the progress display names the file being fetched.
+// A failed download leaves what arrived, which the next attempt continues.
 bool DownloadCompressed(const std::string& compressedPath, const std::string& url,
                         CallBackHandler* handler) {
-  (void)compressedPath;
-  (void)url;
-  (void)handler;
-  return false;
+  COrluneFile target;
+  target.SetFilePath(compressedPath);
+  target.SetUrl(url);
+  std::optional<HandlerDownloadProgress> progress;
+  if (handler) {
+    handler->m_strItem = DisplayedFileName(url);
+    progress.emplace(*handler);
+  }
+  return TargetSize(target) && TargetDownload(target, progress ? &*progress : nullptr);
 }
 
 }  // namespace

@@ -1,8 +1,5 @@
 #include "patch/vavezedudo_addon.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "platform/last_error.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -19,16 +16,7 @@ bool Bind(const host::Module& module, const char* name, Signature*& entry) {
   return entry != nullptr;
 }
 
-std::string ProgramFolder() {
-  std::error_code error;
-  const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return {};
-  return host::ToWindowsPath(program.parent_path());
-}
-
 }  // namespace
-
-CVAVezedudoAddOn::CVAVezedudoAddOn() : launcherFolder_(ProgramFolder()) {}
 
 CVAVezedudoAddOn::~CVAVezedudoAddOn() { Release(); }
 
@@ -54,7 +42,6 @@ std::optional<CVAVezedudoAddOn::Exports> CVAVezedudoAddOn::BindExports(
 
 bool CVAVezedudoAddOn::Load(std::string_view launcherFolder, bool serverType) {
   Release();
-  launcherFolder_ = launcherFolder;
   const std::string path = host::JoinWindowsPath(
       launcherFolder, serverType ? kAddOnFileServerType : kAddOnFileOther);
   auto module = host::Module::Load(path);

@@ -24,7 +24,7 @@ struct AddOnFileInfo {
 
 class CVAVezedudoAddOn {
  public:
-  CVAVezedudoAddOn();
+  CVAVezedudoAddOn() = default;
   CVAVezedudoAddOn(const CVAVezedudoAddOn&) = delete;
   CVAVezedudoAddOn& operator=(const CVAVezedudoAddOn&) = delete;
   ~CVAVezedudoAddOn();
@@ -47,11 +47,6 @@ class CVAVezedudoAddOn {
 
   const std::string& InstallFolder() const noexcept { return installFolder_; }
 
-  // The folder the module and "config.ini" are read from: the program's own folder until Load
-  // or SetLauncherFolder names another.
-  const std::string& LauncherFolder() const noexcept { return launcherFolder_; }
-  void SetLauncherFolder(std::string_view folder) { launcherFolder_ = folder; }
-
  private:
   struct Exports {
     VeliroFnInitialize* initialize = nullptr;
@@ -73,7 +68,6 @@ class CVAVezedudoAddOn {
   host::Module module_;
   Exports exports_;
   std::string installFolder_;
-  std::string launcherFolder_;
 };
 
 // The process-wide binding; the patch job loads and releases it, the file commands ask it.

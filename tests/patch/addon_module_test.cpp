@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "config/launcher_folder.h"
 #include "patch/command_gz_file.h"
 #include "patch/vavezedudo_addon.h"
 #include "platform/files.h"
@@ -23,7 +24,7 @@ class AddOnTest : public test::PatchFixture {
  protected:
   AddOnTest() {
     ::setenv("VELIRO_SAMPLE_ADDON_STORE", store_.path().c_str(), 1);
-    g_VAVezedudoAddOn.SetLauncherFolder(kLauncherFolder);
+    SetLauncherFolder(kLauncherFolder);
   }
   ~AddOnTest() override { ::unsetenv("VELIRO_SAMPLE_ADDON_STORE"); }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "config/launcher_folder.h"
 #include "patch/vavezedudo_addon.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -16,7 +17,7 @@ PatchFixture::PatchFixture() {
   host::CreateDirectories(installFolder_);
   // "config.ini" of an empty launcher folder names no game code: no add-on mode.
   host::CreateDirectories("C:\\Launcher");
-  g_VAVezedudoAddOn.SetLauncherFolder("C:\\Launcher");
+  SetLauncherFolder("C:\\Launcher");
   macros_.Add("InstallPath", installFolder_);
   macros_.Add("InstallUrl", "http://127.0.0.1:9/patch");
 }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "patch/argument_reader.h"
@@ -320,6 +322,29 @@ TEST(InstallCommand, RunConditions) {
 
   const auto noWait = CreateInstallCommand("run 'a.exe /x' /WAIT", macros);
   EXPECT_TRUE(static_cast<const CCommandRunFile&>(*noWait).Waits());
+}
+
+TEST(CommandLanguages, ArbitraryTextNeverBreaksTheParsers) {
+  // Lines from a server or an install program may hold anything; every one gives a command or
+  // none, and never throws.
+  const MacroTable macros = ExampleMacros();
+  const std::string alphabet = "filegzdrmkshtun/\\:()!,'%. \t\r\n0123456789-reg:HKLMCU_DWORDexist";
+  std::mt19937 random(20141105);
+  for (int i = 0; i < 20000; ++i) {
+    std::string text;
+    const std::size_t length = random() % 60;
+    for (std::size_t j = 0; j < length; ++j) text += alphabet[random() % alphabet.size()];
+    static const char* const kStarts[] = {"", "file ", "gz ", "run ", "run a /test:", "setreg ",
+                                          "mkdir ", "createshortcut ", "del ", "rmdir "};
+    text = kStarts[random() % std::size(kStarts)] + text;
+    EXPECT_NO_THROW({
+      if (auto command = CreatePatchListCommand(text, macros)) {
+        std::string path;
+        command->GetPath(path);
+      }
+      CreateInstallCommand(text, macros);
+    }) << text;
+  }
 }
 
 }  // namespace

@@ -18,8 +18,6 @@ bool Bind(const host::Module& module, const char* name, Signature*& entry) {
 
 }  // namespace
 
-CVAVezedudoAddOn::~CVAVezedudoAddOn() { Release(); }
-
 std::optional<CVAVezedudoAddOn::Exports> CVAVezedudoAddOn::BindExports(
     const host::Module& module) {
   Exports e;

@@ -27,7 +27,9 @@ class CVAVezedudoAddOn {
   CVAVezedudoAddOn() = default;
   CVAVezedudoAddOn(const CVAVezedudoAddOn&) = delete;
   CVAVezedudoAddOn& operator=(const CVAVezedudoAddOn&) = delete;
-  ~CVAVezedudoAddOn();
+  // Does not call fnRelease: at process exit the module's own objects may already be gone. The
+  // patch job releases the module itself.
+  ~CVAVezedudoAddOn() = default;
 
   // Loads "VAVezedudoVELIRO.dll" (serverType) or "VAVezedudoQEL.dll" from `launcherFolder` and
   // binds every export. False, with nothing loaded, when the file does not load or an export is

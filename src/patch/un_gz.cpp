@@ -31,19 +31,24 @@ std::string TemporaryNameBeside(std::string_view outputPath) {
          std::to_string(counter.fetch_add(1)) + ".tmp";
 }
 
-// Copies the decoded stream into `output`; false on a decoding or write error.
+// Copies the decoded stream into `output`; false on a decoding error (last error
+// ERROR_INVALID_DATA) or a write error (the last error the write set).
 bool DecodeInto(gzFile input, host::File& output, std::size_t blockSize) {
   std::vector<char> block(blockSize);
   for (;;) {
     const int read = gzread(input, block.data(), static_cast<unsigned>(block.size()));
-    if (read < 0) return false;
-    if (read == 0) break;
+    if (read < 0) break;
+    if (read == 0) {
+      // A stream cut inside a member reads as a plain end; only the error state tells them apart.
+      int error = Z_OK;
+      gzerror(input, &error);
+      if (error != Z_OK) break;
+      return output.Sync();
+    }
     if (!output.Write(block.data(), static_cast<std::size_t>(read))) return false;
   }
-  // A stream cut inside a member reads as a plain end; only the error state tells them apart.
-  int error = Z_OK;
-  gzerror(input, &error);
-  return error == Z_OK;
+  host::SetLastError(host::ERROR_INVALID_DATA);
+  return false;
 }
 
 }  // namespace
@@ -64,18 +69,17 @@ bool UnGz(std::string_view compressedPath, std::string_view outputPath,
   auto output = host::File::Open(temporaryPath, host::File::Mode::CreateNew);
   if (!output) return false;
 
-  const bool decoded = DecodeInto(input.get(), *output, blockSize) && output->Sync();
+  bool decoded = DecodeInto(input.get(), *output, blockSize);
   output->Close();
-  const bool closedCleanly = gzclose_r(input.release()) == Z_OK;
-  if (!decoded || !closedCleanly) {
-    WriteLog(g_pLogFile, "UnGz", __LINE__, "Decoding failed (%s).",
-             std::string(compressedPath).c_str());
-    host::DeleteFile(temporaryPath);
+  if (gzclose_r(input.release()) != Z_OK && decoded) {
     host::SetLastError(host::ERROR_INVALID_DATA);
-    return false;
+    decoded = false;
   }
-  if (!host::MoveFile(temporaryPath, outputPath, true)) {
+  if (!decoded || !host::MoveFile(temporaryPath, outputPath, true)) {
     const DWORD error = host::GetLastError();
+    WriteLog(g_pLogFile, "UnGz", __LINE__, "UnGz failed (%s -> %s, %u).",
+             std::string(compressedPath).c_str(), std::string(outputPath).c_str(),
+             static_cast<unsigned>(error));
     host::DeleteFile(temporaryPath);
     host::SetLastError(error);
     return false;

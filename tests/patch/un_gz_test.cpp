@@ -4,6 +4,7 @@
 
 #include "patch/un_gz.h"
 #include "platform/files.h"
+#include "platform/last_error.h"
 #include "patch_fixture.h"
 
 namespace veliro {
@@ -67,6 +68,7 @@ TEST_F(UnGzTest, ADamagedMemberLeavesTheOldOutputAndTheInput) {
   };
   for (const auto& c : cases) {
     EXPECT_FALSE(Decode(c.compressed)) << c.what;
+    EXPECT_EQ(host::GetLastError(), host::ERROR_INVALID_DATA) << c.what;
     EXPECT_EQ(ReadFile(out_), "old") << c.what;
     EXPECT_EQ(ReadFile(in_), c.compressed) << c.what;
     EXPECT_EQ(NamesIn(installFolder_), (std::vector<std::string>{"in.gz", "out.bin"})) << c.what;

@@ -26,6 +26,9 @@ void ApplyHostPlaces(const veliro::HostOptions& options) {
     host::DriveTable::Instance().Reload();
   }
   if (options.programDir) {
+    // The folder stands in for the program's own; a missing one would silently turn the log off.
+    std::error_code ignored;
+    std::filesystem::create_directories(*options.programDir, ignored);
     veliro::SetLauncherFolder(host::ToWindowsPath(std::filesystem::absolute(*options.programDir)));
   }
 }

@@ -8,10 +8,10 @@ build=${VELIRO_BUILD_DIR:-$root/build}
 VELIRO_BUILD_DIR=$build "$root/scripts/build.sh" -DVELIRO_WERROR=ON
 ctest --test-dir "$build" --output-on-failure -j 2
 
-# Archive and program-file readers take hostile input: their suites run once more under
+# Archive, program-file and patch-list readers take hostile input: their suites run once more under
 # AddressSanitizer and UndefinedBehaviorSanitizer, in a build of their own.
 sanitize=$build-sanitize
 cmake -S "$root" -B "$sanitize" -G Ninja -DVELIRO_SANITIZE=ON -DVELIRO_WERROR=ON
-cmake --build "$sanitize" -j 2 --target install_tests platform_tests diag_tests
+cmake --build "$sanitize" -j 2 --target install_tests platform_tests diag_tests patch_tests
 ctest --test-dir "$sanitize" --output-on-failure -j 2 \
-  -R '^(install\.|diag\.Zip|platform\.(PeResources|VersionInfo)Test\.)'
+  -R '^(install\.|patch\.|diag\.Zip|platform\.(PeResources|VersionInfo)Test\.)'

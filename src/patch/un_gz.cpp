@@ -23,8 +23,10 @@ struct GzCloser {
 };
 using GzReader = std::unique_ptr<std::remove_pointer_t<gzFile>, GzCloser>;
 
-// A name beside the output that no other decoding uses, so two decodings of the same target
-// never write into each other's file.
+// A name beside the output that no other running decoding uses, so two decodings of the same
+// target never write into each other's file. A file already there under this name was left by an
+// ended process with the same id (ids repeat, and in a sandbox the launcher gets the same one on
+// every start); it is overwritten, since refusing it would fail this target on every later run.
 std::string TemporaryNameBeside(std::string_view outputPath) {
   static std::atomic<unsigned> counter{0};
   return std::string(outputPath) + ".~" + std::to_string(::getpid()) + "-" +
@@ -66,7 +68,7 @@ bool UnGz(std::string_view compressedPath, std::string_view outputPath,
   gzbuffer(input.get(), static_cast<unsigned>(blockSize));
 
   const std::string temporaryPath = TemporaryNameBeside(outputPath);
-  auto output = host::File::Open(temporaryPath, host::File::Mode::CreateNew);
+  auto output = host::File::Open(temporaryPath, host::File::Mode::CreateAlways);
   if (!output) return false;
 
   bool decoded = DecodeInto(input.get(), *output, blockSize);

@@ -1,6 +1,9 @@
 // Decoding the patch server's gzip files.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
 
 #include "patch/un_gz.h"
 #include "platform/files.h"
@@ -73,6 +76,18 @@ TEST_F(UnGzTest, ADamagedMemberLeavesTheOldOutputAndTheInput) {
     EXPECT_EQ(ReadFile(in_), c.compressed) << c.what;
     EXPECT_EQ(NamesIn(installFolder_), (std::vector<std::string>{"in.gz", "out.bin"})) << c.what;
   }
+}
+
+TEST_F(UnGzTest, LeftoversOfAnEndedProcessWithTheSameIdDoNotBlockDecoding) {
+  // A decoding cut short (crash, power loss) leaves its temporary file; a later launcher that gets
+  // the same process id, as it does in a sandbox, must still be able to decode this target.
+  for (int i = 0; i < 256; ++i) {
+    const std::string stale =
+        out_ + ".~" + std::to_string(::getpid()) + "-" + std::to_string(i) + ".tmp";
+    test::TempFolder::WriteHost(prefix_.Host(stale), "half-written");
+  }
+  EXPECT_TRUE(Decode(test::GzipMember("new")));
+  EXPECT_EQ(ReadFile(out_), "new");
 }
 
 TEST_F(UnGzTest, MissingInputOrOutputFolder) {

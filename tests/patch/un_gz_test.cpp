@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include "patch/un_gz.h"
@@ -88,6 +89,19 @@ TEST_F(UnGzTest, LeftoversOfAnEndedProcessWithTheSameIdDoNotBlockDecoding) {
   }
   EXPECT_TRUE(Decode(test::GzipMember("new")));
   EXPECT_EQ(ReadFile(out_), "new");
+}
+
+TEST_F(UnGzTest, AReplacedProgramStaysRunnable) {
+  namespace fs = std::filesystem;
+  ASSERT_TRUE(host::ReplaceFileContent(out_, "#!/bin/sh\n"));
+  fs::permissions(prefix_.Host(out_), fs::perms::owner_exec | fs::perms::group_exec,
+                  fs::perm_options::add);
+  ASSERT_TRUE(host::ReplaceFileContent(in_, test::GzipMember("#!/bin/sh\necho patched\n")));
+  ASSERT_TRUE(UnGz(in_, out_, nullptr));
+  EXPECT_EQ(ReadFile(out_), "#!/bin/sh\necho patched\n");
+  const auto perms = fs::status(prefix_.Host(out_)).permissions();
+  EXPECT_NE(perms & fs::perms::owner_exec, fs::perms::none);
+  EXPECT_NE(perms & fs::perms::group_exec, fs::perms::none);
 }
 
 TEST_F(UnGzTest, MissingInputOrOutputFolder) {

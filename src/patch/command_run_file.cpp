@@ -1,6 +1,10 @@
 #include "patch/command_run_file.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <optional>
+#include <vector>
 
 #include "app/log.h"
 #include "platform/files.h"
@@ -14,6 +18,7 @@ namespace veliro {
 namespace {
 
 constexpr std::string_view kQuietSwitch = "/q";
+constexpr std::size_t kCompareBlockSize = 65536;
 
 std::string WithoutQuietSwitch(std::string_view commandLine) {
   std::string text(commandLine);
@@ -22,6 +27,26 @@ std::string WithoutQuietSwitch(std::string_view commandLine) {
     text.erase(at, kQuietSwitch.size());
   }
   return std::string(host::TrimWhitespace(text));
+}
+
+// Whether two files hold the same bytes; false when either cannot be read.
+bool SameContent(std::string_view first, std::string_view second) {
+  auto a = host::File::Open(first, host::File::Mode::Read);
+  auto b = a ? host::File::Open(second, host::File::Mode::Read) : std::nullopt;
+  const auto size = a ? a->Size() : std::nullopt;
+  if (!b || !size || b->Size() != size) return false;
+  std::vector<char> blockA(kCompareBlockSize);
+  std::vector<char> blockB(kCompareBlockSize);
+  for (std::uint64_t offset = 0; offset < *size;) {
+    const auto count =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kCompareBlockSize, *size - offset));
+    if (!a->ReadAt(offset, blockA.data(), count) || !b->ReadAt(offset, blockB.data(), count) ||
+        std::memcmp(blockA.data(), blockB.data(), count) != 0) {
+      return false;
+    }
+    offset += count;
+  }
+  return true;
 }
 
 bool HasDrive(std::string_view path) noexcept {
@@ -38,8 +63,11 @@ std::optional<std::string> PrepareSelfExtractingInstaller(std::string_view comma
   const std::string copyFolder = (drive.empty() ? std::string("C:") : drive) + "\\TempDir";
   host::CreateDirectory(copyFolder);
   const std::string copy = host::JoinWindowsPath(copyFolder, host::WindowsFileName(installer));
-  host::CopyFile(installer, copy, true);
-  if (!host::PathExists(copy)) return std::nullopt;
+  // A copy left by an earlier install runs again only while it still is this installer: another
+  // installer of the same name, or an older version of this one, must not run in its place.
+  if (!SameContent(installer, copy) && !host::CopyFile(installer, copy, false)) {
+    return std::nullopt;
+  }
   const std::string extractFolder = drive.empty() ? std::string("c:\\temp") : drive + "\\temp";
   return copy + " /q /t:\"" + extractFolder + "\"";
 }

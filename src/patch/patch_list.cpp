@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/log.h"
 #include "patch/patch_command_parser.h"
 #include "platform/last_error.h"
 #include "platform/paths.h"
@@ -13,8 +14,10 @@ namespace veliro {
 
 namespace {
 
-// Lines are read in pieces of at most this many bytes; a longer line goes on as the next piece.
-constexpr std::size_t kLineCapacity = 780;
+// Far beyond any line the format carries (a path holds at most 259 characters, which UTF-8 may
+// spell with up to 1036 bytes). A longer line is passed over as a whole: cutting it into pieces
+// would act on a shortened path, or read the rest of the line as a command of its own.
+constexpr std::size_t kMaxLineBytes = 4096;
 
 constexpr std::array<std::string_view, 10> kArchiveNames{
     "Animations.dat", "Effects.dat", "GUI.dat",      "Levels.dat",   "Objects.dat",
@@ -29,6 +32,30 @@ struct FileCloser {
 
 bool Contains(std::string_view text, std::string_view part) noexcept {
   return text.find(part) != std::string_view::npos;
+}
+
+enum class LineRead { End, Line, OverLong };
+
+// One line without its line break ("\n" or "\r\n"), cut at a NUL byte as the list's C text ends
+// there. A line over kMaxLineBytes is read to its end and reported as over-long.
+LineRead ReadLine(std::FILE* file, std::string& line) {
+  line.clear();
+  bool anything = false;
+  bool overLong = false;
+  for (int c = std::getc(file); c != EOF; c = std::getc(file)) {
+    anything = true;
+    if (c == '\n') break;
+    if (line.size() < kMaxLineBytes) {
+      line += static_cast<char>(c);
+    } else {
+      overLong = true;
+    }
+  }
+  if (!anything) return LineRead::End;
+  if (overLong) return LineRead::OverLong;
+  if (const auto nul = line.find('\0'); nul != std::string::npos) line.resize(nul);
+  if (line.ends_with('\r')) line.pop_back();
+  return LineRead::Line;
 }
 
 bool HasWork(CPatchCommand& command) {
@@ -70,10 +97,13 @@ BOOL CPatchList::Load(std::string_view listPath, std::uint64_t& total, const Mac
     host::SetLastErrorFromErrno();
     return FALSE;
   }
-  std::array<char, kLineCapacity> buffer{};
-  while (std::fgets(buffer.data(), static_cast<int>(buffer.size()), file.get())) {
-    std::string_view line(buffer.data());
-    if (line.ends_with("\r\n")) line = line.substr(0, line.size() - 2);
+  std::string line;
+  for (LineRead read; (read = ReadLine(file.get(), line)) != LineRead::End;) {
+    if (read == LineRead::OverLong) {
+      WriteLog(g_pLogFile, "CPatchList::Load", __LINE__,
+               "A line longer than %zu bytes is skipped.", kMaxLineBytes);
+      continue;
+    }
     // The list is text in the system's code page; a line that is not well-formed text names no
     // file that could be matched, so it is passed over like a comment.
     if (!host::IsValidUtf8(line)) continue;

@@ -12,8 +12,9 @@ inline constexpr std::size_t kUnGzBlockSize = 16384;
 
 // Decodes `compressedPath` into `outputPath` with zlib's gzip reading: concatenated members one
 // after the other, each member's CRC-32 and length checked; data that is not gzip is copied as it
-// is. The output is written to a temporary file beside it and renamed into place only when all of
-// it decoded, so a reader never sees a half-written file and a failure leaves the old one intact.
+// is. The output is written to a temporary file beside it and renamed into place (with the old
+// file's permissions) only when all of it decoded, so a reader never sees a half-written file and a
+// failure leaves the old one intact.
 // On success the compressed file is deleted; on failure it stays for inspection. `handler` is not
 // used (progress is reported by the download, not by the decoding).
 bool UnGz(std::string_view compressedPath, std::string_view outputPath, CallBackHandler* handler,

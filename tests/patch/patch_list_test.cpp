@@ -86,10 +86,26 @@ TEST_F(PatchListTest, ArchiveSkippingIsCaseSensitive) {
   EXPECT_EQ(Load(list, false).size(), 5u);
 }
 
-TEST_F(PatchListTest, LongLinesAreReadInPieces) {
-  // The second piece of an over-long line is read as a line of its own.
-  const std::string line = "; " + std::string(777, 'x') + "del tail.txt\n";
-  EXPECT_EQ(Load(line), std::vector<std::string>{"tail.txt"});
+TEST_F(PatchListTest, LinesAreReadWhole) {
+  // 259 characters of three UTF-8 bytes each: a path the format allows, on a line of 781 bytes.
+  std::string longName;
+  for (int i = 0; i < 259; ++i) longName += "\xea\xb0\x80";
+  const std::string overLong = "del " + std::string(5000, 'x') + "\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::string> paths;
+  };
+  const Case cases[] = {
+      {"a long comment's end is no command", "; " + std::string(777, 'x') + "del tail.txt\n", {}},
+      {"a long path stays whole", "del " + longName + "\r\ndel next.txt\n",
+       {longName, "next.txt"}},
+      {"an over-long line is skipped whole", overLong + "del next.txt\n", {"next.txt"}},
+      {"text ends at a NUL byte", std::string("del ..\0\\x\ndel a.txt\0b\n", 22),
+       {"a.txt"}},
+      {"the last line needs no break", "del a.txt\ndel b.txt", {"a.txt", "b.txt"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Load(c.text), c.paths) << c.what;
 }
 
 TEST_F(PatchListTest, AMissingListFails) {

@@ -73,10 +73,18 @@ TEST_F(RunCommandTest, SelfExtractingInstallerRunsFromItsCopy) {
   // original, where the script writes it.
   EXPECT_EQ(Output(InstallPath("redist\\setup.sh")), "v1 /q /t:C:\\temp\n");
 
-  // A second run finds the copy and does not replace it.
+  // A second run finds the copy and does not write it again.
+  const FILETIME marked = host::FileTimeFromUnix(1'000'000'000);
+  ASSERT_TRUE(host::SetFileTimes("C:\\TempDir\\setup.sh", nullptr, nullptr, &marked));
+  EXPECT_EQ(Run(command), 0);
+  EXPECT_EQ(host::GetFileTimes("C:\\TempDir\\setup.sh")->lastWrite.ticks, marked.ticks);
+  EXPECT_EQ(Output(InstallPath("redist\\setup.sh")), "v1 /q /t:C:\\temp\nv1 /q /t:C:\\temp\n");
+
+  // A changed installer of the same name replaces the copy: the old one must not run instead.
   Script("redist\\setup.sh", "v2");
   EXPECT_EQ(Run(command), 0);
-  EXPECT_EQ(Output(InstallPath("redist\\setup.sh")), "v1 /q /t:C:\\temp\nv1 /q /t:C:\\temp\n");
+  EXPECT_EQ(Output(InstallPath("redist\\setup.sh")),
+            "v1 /q /t:C:\\temp\nv1 /q /t:C:\\temp\nv2 /q /t:C:\\temp\n");
 }
 
 }  // namespace

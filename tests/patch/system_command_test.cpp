@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+
 #include "patch/command_create_shortcut.h"
 #include "patch/command_del_file.h"
 #include "patch/command_mkdir.h"
@@ -229,6 +232,26 @@ TEST(DesktopEntry, PathsAndQuoting) {
   // Exec quotes the program, escapes the shell's characters and doubles "%", then the value
   // escapes its backslashes.
   EXPECT_NE(text.find("100%% \\\\\"Veliro\\\\\"/run.sh\"\n"), std::string::npos) << text;
+}
+
+TEST(DesktopEntry, LineBreaksInValuesAddNoKeys) {
+  const char* injected = "\nExec=evil\r\n[Desktop Action x]\n";
+  for (const std::string& target : {std::string("C:\\Games\\a") + injected + "b.exe",
+                                   std::string("http://portal.example/") + injected}) {
+    const std::string text =
+        DesktopEntryText(target, std::string("C:\\x") + injected + ".lnk",
+                         std::string("C:\\i") + injected + ".ico");
+    int groups = 0;
+    int execKeys = 0;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+      groups += line.starts_with('[') ? 1 : 0;
+      execKeys += line.starts_with("Exec=") ? 1 : 0;
+    }
+    EXPECT_EQ(groups, 1) << text;
+    EXPECT_EQ(execKeys, target.starts_with("http") ? 0 : 1) << text;
+    EXPECT_EQ(text.find('\r'), std::string::npos) << text;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 // Decoding the patch server's gzip files.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
 
 #include "patch/un_gz.h"
 #include "platform/files.h"
@@ -73,6 +77,31 @@ TEST_F(UnGzTest, ADamagedMemberLeavesTheOldOutputAndTheInput) {
     EXPECT_EQ(ReadFile(in_), c.compressed) << c.what;
     EXPECT_EQ(NamesIn(installFolder_), (std::vector<std::string>{"in.gz", "out.bin"})) << c.what;
   }
+}
+
+TEST_F(UnGzTest, LeftoversOfAnEndedProcessWithTheSameIdDoNotBlockDecoding) {
+  // A decoding cut short (crash, power loss) leaves its temporary file; a later launcher that gets
+  // the same process id, as it does in a sandbox, must still be able to decode this target.
+  for (int i = 0; i < 256; ++i) {
+    const std::string stale =
+        out_ + ".~" + std::to_string(::getpid()) + "-" + std::to_string(i) + ".tmp";
+    test::TempFolder::WriteHost(prefix_.Host(stale), "half-written");
+  }
+  EXPECT_TRUE(Decode(test::GzipMember("new")));
+  EXPECT_EQ(ReadFile(out_), "new");
+}
+
+TEST_F(UnGzTest, AReplacedProgramStaysRunnable) {
+  namespace fs = std::filesystem;
+  ASSERT_TRUE(host::ReplaceFileContent(out_, "#!/bin/sh\n"));
+  fs::permissions(prefix_.Host(out_), fs::perms::owner_exec | fs::perms::group_exec,
+                  fs::perm_options::add);
+  ASSERT_TRUE(host::ReplaceFileContent(in_, test::GzipMember("#!/bin/sh\necho patched\n")));
+  ASSERT_TRUE(UnGz(in_, out_, nullptr));
+  EXPECT_EQ(ReadFile(out_), "#!/bin/sh\necho patched\n");
+  const auto perms = fs::status(prefix_.Host(out_)).permissions();
+  EXPECT_NE(perms & fs::perms::owner_exec, fs::perms::none);
+  EXPECT_NE(perms & fs::perms::group_exec, fs::perms::none);
 }
 
 TEST_F(UnGzTest, MissingInputOrOutputFolder) {

@@ -1,6 +1,7 @@
 #include "install/zip_archive.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -48,6 +49,19 @@ class PartialFile {
  private:
   std::string path_;
 };
+
+// Creates the file an entry is written to before it is moved into place, under a name beside the
+// destination that no file has yet: a file already there, another entry of the archive or one of
+// the user's, must be neither truncated nor moved away for it. Sets `path` to the name used.
+std::optional<host::File> CreateTemporaryOutput(const std::string& destination, std::string& path) {
+  constexpr int kNameAttempts = 100;
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    path = destination + ".unzip~" + (attempt == 0 ? std::string() : std::to_string(attempt));
+    auto file = host::File::Open(path, host::File::Mode::CreateNew);
+    if (file || host::GetLastError() != host::ERROR_FILE_EXISTS) return file;
+  }
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -232,12 +246,10 @@ BOOL CZipArchive::ExtractFile(std::uint16_t index, std::string_view folder, BOOL
   if (!host::CreateDirectories(host::WindowsParentFolder(destination))) {
     Fail(CZipException::ZIP_FILE_ERROR);
   }
-  PartialFile partial(destination + ".unzip~");
-  auto output = host::File::Open(partial.path(), host::File::Mode::CreateAlways);
-  if (!output) {
-    partial.Release();  // nothing was created
-    Fail(CZipException::ZIP_FILE_ERROR);
-  }
+  std::string temporaryPath;
+  auto output = CreateTemporaryOutput(destination, temporaryPath);
+  if (!output) Fail(CZipException::ZIP_FILE_ERROR);
+  PartialFile partial(std::move(temporaryPath));
 
   std::vector<char> buffer(bufferSize == 0 ? 65536 : bufferSize);
   DWORD written = 0;

@@ -15,8 +15,14 @@ namespace {
 constexpr long kMaxRedirects = 10;
 constexpr std::chrono::milliseconds kPollInterval{100};
 
-bool IsFollowedRedirect(long status) noexcept {
-  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+// libcurl follows every 3xx answer that names a non-empty Location, not only the usual redirect
+// codes; such an answer is never the final one, or its status would be reported with the body and
+// headers of the page it leads to.
+bool IsFollowedRedirect(long status, const std::vector<std::pair<std::string, std::string>>& headers) {
+  if (status < 300 || status > 399) return false;
+  return std::any_of(headers.begin(), headers.end(), [](const auto& header) {
+    return host::EqualsIgnoreCase(header.first, "Location") && !header.second.empty();
+  });
 }
 
 CurlList MakeHeaderList(const std::vector<std::string>& lines) {
@@ -239,9 +245,7 @@ std::size_t HttpSession::OnHeader(char* data, std::size_t size, std::size_t coun
       std::from_chars(digits.data(), digits.data() + digits.size(), session.answerStatus_);
     }
   } else if (line.empty()) {
-    const bool followed = IsFollowedRedirect(session.answerStatus_) &&
-                          std::any_of(session.answerHeaders_.begin(), session.answerHeaders_.end(),
-                                      [](const auto& header) { return host::EqualsIgnoreCase(header.first, "Location"); });
+    const bool followed = IsFollowedRedirect(session.answerStatus_, session.answerHeaders_);
     if (session.answerStatus_ >= 200 && !followed) session.answerComplete_ = true;
   } else if (const auto colon = line.find(':'); colon != std::string_view::npos) {
     session.answerHeaders_.emplace_back(std::string(line.substr(0, colon)),

@@ -261,6 +261,27 @@ TEST_F(ZipArchiveTest, ReadOnlyFileInTheWayIsRefusedAndKept) {
   EXPECT_EQ(Listing(OutHost()), std::vector<std::string>{"locked.txt"});
 }
 
+TEST_F(ZipArchiveTest, FilesNamedLikeTheOutputInProgressAreKept) {
+  fs::create_directories(OutHost());
+  std::ofstream(OutHost() / "mine.txt.unzip~") << "user's";
+  ZipFixture fixture;
+  fixture.entries = {
+      {.name = "mine.txt", .data = "extracted"},
+      {.name = "b.txt.unzip~", .data = "first entry"},
+      {.name = "b.txt", .data = "second entry"},
+  };
+  CZipArchive archive;
+  archive.Open(WriteArchive(fixture.Build()));
+  for (std::uint16_t i = 0; i < archive.GetCount(); ++i) EXPECT_TRUE(archive.ExtractFile(i, kOut));
+
+  EXPECT_EQ(test::ReadHostFile(OutHost() / "mine.txt.unzip~"), "user's");
+  EXPECT_EQ(test::ReadHostFile(OutHost() / "mine.txt"), "extracted");
+  EXPECT_EQ(test::ReadHostFile(OutHost() / "b.txt.unzip~"), "first entry");
+  EXPECT_EQ(test::ReadHostFile(OutHost() / "b.txt"), "second entry");
+  EXPECT_EQ(Listing(OutHost()),
+            (std::vector<std::string>{"b.txt", "b.txt.unzip~", "mine.txt", "mine.txt.unzip~"}));
+}
+
 TEST_F(ZipArchiveTest, EntriesNotExtractedReturnFalseAndWriteNothing) {
   const std::string data = PatternedData(150'000);
   const std::string deflated = test::RawDeflate(data);

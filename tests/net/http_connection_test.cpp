@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -74,14 +75,26 @@ TEST(HttpConnectionTest, TextTable) {
 TEST(HttpConnectionTest, FollowsRedirectsAndReportsUnreachableServers) {
   test::HttpFaultServer server;
   test::CapturedLog log;
-  ScriptedReply moved = ScriptedReply::Status(302);
-  moved.headers = {{"Location", server.Url("/new/config.ini")}};
-  server.Script("/old/config.ini", moved);
-  server.Script("/new/config.ini", ScriptedReply::Ok("moved=1"));
+  // The page moved to answers late, so that a redirect taken for the answer would show.
+  ScriptedReply slowTarget = ScriptedReply::Ok("moved=1");
+  slowTarget.delay = std::chrono::milliseconds(300);
+  server.Script("/new/config.ini", slowTarget);
   std::string text;
-
-  EXPECT_TRUE(HttpConnection(text, server.Url("/old/config.ini"), test::FastOptions()));
-  EXPECT_EQ(text, "moved=1");
+  // Any 3xx that names a Location is followed, so its status must not stand for the answer.
+  for (const int code : {302, 300, 306}) {
+    SCOPED_TRACE(code);
+    ScriptedReply moved = ScriptedReply::Status(code, "see elsewhere");
+    moved.headers = {{"Location", server.Url("/new/config.ini")}};
+    server.Script("/old/config.ini", moved);
+    EXPECT_TRUE(HttpConnection(text, server.Url("/old/config.ini"), test::FastOptions()));
+    EXPECT_EQ(text, "moved=1");
+  }
+  // Without a place to go the redirect is the answer.
+  ScriptedReply nowhere = ScriptedReply::Status(302, "see elsewhere");
+  nowhere.headers = {{"Location", " "}};
+  server.Script("/old/config.ini", nowhere);
+  EXPECT_FALSE(HttpConnection(text, server.Url("/old/config.ini"), test::FastOptions()));
+  EXPECT_TRUE(log.Contains("QueryInfoStatusCode Error(")) << log.Text();
 
   EXPECT_FALSE(HttpConnection(text, test::RefusedUrl(), test::FastOptions()));
   EXPECT_TRUE(log.Contains("OpenURL Error(12029).")) << log.Text();

@@ -9,12 +9,13 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/files.h"
 #include "platform/last_error.h"
 
 namespace host {
 namespace {
 
-// A descriptor closed by its destructor, for the steps of a replace that can fail half-way.
+// A descriptor closed by its destructor, for the steps of taking the lock that can fail half-way.
 class Descriptor {
  public:
   explicit Descriptor(int fd) noexcept : fd_(fd) {}
@@ -29,18 +30,6 @@ class Descriptor {
  private:
   int fd_;
 };
-
-bool WriteAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t written = ::write(fd, data.data(), data.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
 
 bool LockExclusive(int fd) {
   while (::flock(fd, LOCK_EX) != 0) {
@@ -127,34 +116,7 @@ std::optional<std::string> FileLock::ReadContent() const {
 }
 
 bool FileLock::ReplaceContent(std::string_view content) {
-  // One temporary name per target is enough: only the lock holder writes it, and a file left by a
-  // writer that died is simply overwritten by the next one.
-  std::filesystem::path temporary = target_;
-  temporary += ".tmp";
-  const bool replaced = [&] {
-    struct stat current {};
-    if (::fstat(fd_, &current) != 0) return false;
-    Descriptor out(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-    if (out.get() < 0) return false;
-    // The owner stays too when a privileged process rewrites a user's file; where it cannot, the
-    // file simply becomes the writer's.
-    if (::fchown(out.get(), current.st_uid, current.st_gid) != 0) errno = 0;
-    if (::fchmod(out.get(), current.st_mode & 07777) != 0 || !WriteAll(out.get(), content) ||
-        ::fsync(out.get()) != 0) {
-      return false;
-    }
-    if (::close(out.release()) != 0) return false;
-    if (::rename(temporary.c_str(), target_.c_str()) != 0) return false;
-    // The rename is only durable once the folder's entry is on disk.
-    const auto folder = target_.has_parent_path() ? target_.parent_path() : ".";
-    Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() >= 0) ::fsync(dir.get());
-    return true;
-  }();
-  if (!replaced) {
-    SetLastErrorFromErrno();
-    ::unlink(temporary.c_str());
-  }
+  const bool replaced = ReplaceHostFileContent(target_.string(), content);
   Release();
   return replaced;
 }

@@ -537,7 +537,13 @@ std::optional<DiskSpace> GetDiskFreeSpace(std::string_view path) {
 // --- Whole-file helpers ----------------------------------------------------------------------
 
 std::optional<std::string> ReadWholeFile(std::string_view path) {
-  auto file = File::Open(path, File::Mode::Read);
+  const auto hostPath = HostPathOrError(path);
+  if (!hostPath) return std::nullopt;
+  return ReadWholeHostFile(hostPath->string());
+}
+
+std::optional<std::string> ReadWholeHostFile(const std::string& hostPath) {
+  auto file = File::OpenHost(hostPath, File::Mode::Read);
   if (!file) return std::nullopt;
   std::string content;
   char buffer[64 * 1024];
@@ -556,24 +562,32 @@ BOOL ReplaceFileContent(std::string_view path, std::string_view content) {
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
-  TempSibling temp(*hostPath);
+  return ReplaceHostFileContent(hostPath->string(), content);
+}
+
+BOOL ReplaceHostFileContent(const std::string& hostPathText, std::string_view content) {
+  const fs::path hostPath(hostPathText);
+  TempSibling temp(hostPath);
   if (!temp.ok()) {
-    SetErrorFor(*hostPath, errno);
+    SetErrorFor(hostPath, errno);
     return FALSE;
   }
-  struct stat st {};
-  const mode_t mode = ::stat(hostPath->c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-  ::fchmod(temp.fd(), mode);
-  if (!WriteAll(temp.fd(), content.data(), content.size()) || !temp.Finish()) {
+  struct stat current {};
+  const bool exists = ::stat(hostPath.c_str(), &current) == 0;
+  // The owner stays too when a privileged process rewrites a user's file; where it cannot, the
+  // file simply becomes the writer's.
+  if (exists && ::fchown(temp.fd(), current.st_uid, current.st_gid) != 0) errno = 0;
+  if (::fchmod(temp.fd(), exists ? (current.st_mode & 07777) : 0644) != 0 ||
+      !WriteAll(temp.fd(), content.data(), content.size()) || !temp.Finish()) {
     SetLastErrorFromErrno();
     return FALSE;
   }
-  if (::rename(temp.path().c_str(), hostPath->c_str()) != 0) {
-    SetErrorFor(*hostPath, errno);
+  if (::rename(temp.path().c_str(), hostPath.c_str()) != 0) {
+    SetErrorFor(hostPath, errno);
     return FALSE;
   }
   temp.MarkPlaced();
-  SyncFolder(hostPath->parent_path());
+  SyncFolder(hostPath.parent_path());
   return TRUE;
 }
 

@@ -93,11 +93,18 @@ std::optional<DiskSpace> GetDiskFreeSpace(std::string_view path);
 
 // --- Whole-file helpers ----------------------------------------------------------------------
 
+// The whole content of a file, by its Windows path or by its host path (for files that have no
+// Windows name, such as the registry store); nullopt with the last error set when it cannot be read.
 std::optional<std::string> ReadWholeFile(std::string_view path);
+std::optional<std::string> ReadWholeHostFile(const std::string& hostPath);
 
 // Replaces a file's content safely: writes a temporary file beside it, syncs it, renames it over
 // the target and syncs the folder. A failure at any point leaves the old file untouched.
 BOOL ReplaceFileContent(std::string_view path, std::string_view content);
+// The same by host path, without the read-only check (the caller has made it): the new file keeps
+// the old one's mode and, where the process may set it, its owner. The temporary file has a name of
+// its own, so no other file beside the target is ever touched.
+BOOL ReplaceHostFileContent(const std::string& hostPath, std::string_view content);
 
 // --- Open files ------------------------------------------------------------------------------
 

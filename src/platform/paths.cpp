@@ -43,6 +43,34 @@ fs::path NormalRoot(const fs::path& root) {
   return resolved;
 }
 
+// A full path below a drive's root, with "." and ".." resolved as Windows resolves them: on the
+// text, never above the root ("C:\..\x" is "C:\x"). So no path on a drive names a host file
+// outside the drive's folder, whatever a configuration or a list puts into it.
+std::string JoinBelowRoot(std::string root, std::string_view path) {
+  std::vector<std::string_view> components;
+  std::size_t start = 0;
+  while (start < path.size()) {
+    std::size_t end = start;
+    while (end < path.size() && !IsSeparator(path[end])) ++end;
+    const std::string_view component = path.substr(start, end - start);
+    if (component == "..") {
+      if (!components.empty()) components.pop_back();
+    } else if (!component.empty() && component != ".") {
+      components.push_back(component);
+    }
+    start = end + 1;
+  }
+  for (const std::string_view component : components) {
+    if (root.empty() || root.back() != '/') root += '/';
+    root += component;
+  }
+  // A trailing separator still names a folder.
+  if (!path.empty() && IsSeparator(path.back()) && (root.empty() || root.back() != '/')) {
+    root += '/';
+  }
+  return root;
+}
+
 }  // namespace
 
 struct DriveTable::State {
@@ -126,30 +154,25 @@ std::optional<fs::path> ToHostPath(std::string_view windowsPath) {
     return std::nullopt;
   }
 
-  fs::path base;
   if (path.size() >= 2 && path[1] == ':' && IsDriveLetter(path[0])) {
     const auto root = DriveTable::Instance().RootOf(path[0]);
     if (!root) {
       SetLastError(ERROR_PATH_NOT_FOUND);
       return std::nullopt;
     }
-    base = *root;
-    path.remove_prefix(2);
-  } else if (!path.empty() && IsSeparator(path[0])) {
-    base = "/";   // rooted without a drive: the current drive, which is the host root's Z:
-  } else {
-    std::error_code ec;
-    base = fs::current_path(ec);
-    if (ec) {
-      SetLastError(ERROR_PATH_NOT_FOUND);
-      return std::nullopt;
-    }
+    return fs::path(JoinBelowRoot(root->string(), path.substr(2)));
   }
+  // Rooted without a drive: the current drive, which is the host root's Z:.
+  if (!path.empty() && IsSeparator(path[0])) return fs::path(JoinBelowRoot("/", path));
 
-  std::string rest = base.string();
-  if (!path.empty() && !IsSeparator(path.front()) && !rest.empty() && rest.back() != '/') {
-    rest += '/';
+  // A relative path is taken below the working folder as it is written.
+  std::error_code ec;
+  std::string rest = fs::current_path(ec).string();
+  if (ec) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return std::nullopt;
   }
+  if (!path.empty() && !rest.empty() && rest.back() != '/') rest += '/';
   for (char c : path) {
     const char mapped = c == '\\' ? '/' : c;
     if (mapped == '/' && !rest.empty() && rest.back() == '/') continue;

@@ -45,7 +45,9 @@ class DriveTable {
 };
 
 // Maps a Windows path ("C:\Games\Veliro", "\\?\C:\x", a relative "bin\client.cfg") to a host path.
-// A relative path is relative to the process's working folder. Returns nullopt and sets
+// In a full path "." and ".." are resolved on the text and never climb above the drive's root,
+// as on Windows; a relative path is relative to the process's working folder and kept as written.
+// Returns nullopt and sets
 // ERROR_PATH_NOT_FOUND for a drive that is not mapped and ERROR_INVALID_NAME for a UNC path.
 std::optional<std::filesystem::path> ToHostPath(std::string_view windowsPath);
 

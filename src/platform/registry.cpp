@@ -43,26 +43,13 @@ DWORD Result(DWORD code) {
   return code;
 }
 
-std::optional<std::string> ReadStoreFile(const std::filesystem::path& path) {
-  auto file = File::OpenHost(path.string(), File::Mode::Read);
-  if (!file) return std::nullopt;
-  std::string content;
-  char buffer[16384];
-  for (;;) {
-    const auto got = file->Read(buffer, sizeof buffer);
-    if (got < 0) return std::nullopt;
-    if (got == 0) return content;
-    content.append(buffer, static_cast<std::size_t>(got));
-  }
-}
-
 // The root's store as it is on disk now; a missing file is an empty store. Sets the error code
 // (ERROR_BADDB for a file that is not a store) and returns nullopt on failure.
 std::optional<RegistryStore> LoadStore(RegistryRoot root, DWORD& error) {
   const auto path = StorePath(root);
   std::error_code ignored;
   if (!std::filesystem::exists(path, ignored)) return RegistryStore();
-  const auto content = ReadStoreFile(path);
+  const auto content = ReadWholeHostFile(path.string());
   if (!content) {
     error = GetLastError();
     return std::nullopt;

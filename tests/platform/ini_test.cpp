@@ -210,6 +210,20 @@ TEST_F(IniTest, WriteCreatesAMissingFileButNotItsFolder) {
   EXPECT_FALSE(std::filesystem::exists(prefix_.driveC() / "No"));
 }
 
+TEST_F(IniTest, WriteLeavesTheOtherFilesOfTheFolderAlone) {
+  WriteIni("[A]\r\nx=1\r\n");
+  auto neighbour = HostIni();
+  neighbour += ".tmp";
+  WriteHostFile(neighbour, "the game's own file");
+  EXPECT_TRUE(host::WritePrivateProfileString("A", "x", "2", kIniPath));
+  EXPECT_EQ(IniBytes(), "[A]\r\nx=2\r\n");
+  EXPECT_EQ(ReadHostFile(neighbour), "the game's own file");
+  const auto folder = HostIni().parent_path();
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
+                          std::filesystem::directory_iterator()),
+            2);
+}
+
 TEST_F(IniTest, WriteRefusesAReadOnlyFile) {
   WriteIni("[A]\r\nx=1\r\n");
   ASSERT_TRUE(host::SetFileAttributes(kIniPath, host::FILE_ATTRIBUTE_READONLY));

@@ -61,6 +61,12 @@ TEST(DriveTable, MapsWindowsPathsThroughDriveLinks) {
       {"Z:\\opt\\veliro", "/opt/veliro"},
       {"\\\\?\\C:\\long", driveC + "/long"},
       {"C:", driveC},
+      {"C:\\Games\\", driveC + "/Games/"},
+      // Windows resolves "." and ".." on the text and never above a drive's root.
+      {"C:\\Games\\..\\Veliro\\.\\bin", driveC + "/Veliro/bin"},
+      {"C:\\..\\..\\etc\\passwd", driveC + "/etc/passwd"},
+      {"D:\\Veliro\\..\\..", driveD},
+      {"\\..\\tmp", "/tmp"},
   };
   for (const auto& c : cases) {
     const auto mapped = host::ToHostPath(c.windows);

@@ -73,11 +73,6 @@ bool Accepts(std::uint16_t port) {
   return connected;
 }
 
-std::string ReadText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 }  // namespace
 
 std::optional<TestCertificates> TestCertificates::Generate(const std::filesystem::path& folder) {
@@ -115,8 +110,8 @@ NginxServer::NginxServer(std::filesystem::path root, std::optional<Tls> tls)
       return;
     }
   }
-  throw std::runtime_error("nginx did not start: " + ReadText(work_.path() / "error.log") +
-                           ReadText(work_.path() / "output.log"));
+  throw std::runtime_error("nginx did not start: " + ReadHostFile(work_.path() / "error.log") +
+                           ReadHostFile(work_.path() / "output.log"));
 }
 
 NginxServer::~NginxServer() { Stop(); }
@@ -127,11 +122,11 @@ std::string NginxServer::Url(std::string_view path) const {
 
 std::string NginxServer::AccessLog(std::size_t lines) const {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  std::string log = ReadText(work_.path() / "access.log");
+  std::string log = ReadHostFile(work_.path() / "access.log");
   while (static_cast<std::size_t>(std::count(log.begin(), log.end(), '\n')) < lines &&
          std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    log = ReadText(work_.path() / "access.log");
+    log = ReadHostFile(work_.path() / "access.log");
   }
   return log;
 }

@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/files.h"
 #include "platform/paths.h"
 
 namespace veliro::test {
@@ -63,8 +63,7 @@ std::filesystem::path TempPrefix::Host(std::string_view windowsPath) const {
 }
 
 std::string ReadHostFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return host::ReadWholeHostFile(path.string()).value_or(std::string());
 }
 
 }  // namespace veliro::test

@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
+#include <set>
+#include <system_error>
 
 #include "app/launcher_dialog.h"
 #include "app/log.h"
@@ -17,6 +20,7 @@
 #include "platform/files.h"
 #include "platform/ini.h"
 #include "platform/last_error.h"
+#include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/special_folders.h"
 #include "platform/text.h"
@@ -29,7 +33,7 @@ constexpr std::size_t kIeVersionBytes = 520;
 constexpr std::size_t kPathCapacity = 260;
 constexpr int kDefaultIeVersion = 6;
 constexpr int kMainSkinBitmap = 159;
-// Folders deeper than this are not searched: a link that points back up would never end.
+// Folders deeper than this are not searched, so a deep tree cannot exhaust the stack.
 constexpr int kScanDepthLimit = 64;
 
 std::string Text(int id) { return ResourceManager::Instance().LoadString(id); }
@@ -41,15 +45,30 @@ host::RegistryRoot InstallRoot(const LAUNCHER_CONFIG& config) {
                                    : host::RegistryRoot::LocalMachine;
 }
 
-BOOL ScanForFileAt(const std::string& folder, int depth) {
+// The folder as the host resolves it, links followed; empty when it cannot be resolved.
+std::string ResolvedFolder(const std::string& folder) {
+  const std::optional<std::filesystem::path> hostPath = host::ToHostPath(folder);
+  if (!hostPath) return {};
+  std::error_code error;
+  const std::filesystem::path resolved = std::filesystem::canonical(*hostPath, error);
+  return error ? std::string() : resolved.string();
+}
+
+// A folder reached a second time (through a link back up, or two links to one place) is not
+// listed again: with two such links in a folder the walk would double at every level.
+BOOL ScanForFileAt(const std::string& folder, int depth, std::set<std::string>& visited) {
   if (depth > kScanDepthLimit) return FALSE;
+  if (const std::string resolved = ResolvedFolder(folder);
+      !resolved.empty() && !visited.insert(resolved).second) {
+    return FALSE;
+  }
   const std::string pattern = !folder.empty() && folder.back() == '\\' ? folder + "*.*"
                                                                         : folder + "\\*.*";
   const std::string prefix = !folder.empty() && folder.back() == '\\' ? folder : folder + "\\";
   BOOL found = FALSE;
   for (const host::FindData& entry : host::FindFiles(pattern)) {
     if ((entry.attributes & host::FILE_ATTRIBUTE_DIRECTORY) == 0) return TRUE;
-    if (ScanForFileAt(prefix + entry.name, depth + 1)) {
+    if (ScanForFileAt(prefix + entry.name, depth + 1, visited)) {
       found = TRUE;
       break;
     }
@@ -67,7 +86,10 @@ bool IsDriveRootOnly(std::string_view path) noexcept {
   return isLetter && path[1] == ':' && (path.size() == 2 || path[2] == '\\');
 }
 
-BOOL ScanForFile(const std::string& folder) { return ScanForFileAt(folder, 0); }
+BOOL ScanForFile(const std::string& folder) {
+  std::set<std::string> visited;
+  return ScanForFileAt(folder, 0, visited);
+}
 
 CActionManager::CActionManager(CZPNLauncherDlg& window) : m_window(window) {}
 

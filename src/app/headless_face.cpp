@@ -3,20 +3,14 @@
 #include <unistd.h>
 
 #include "app/launcher_dialog.h"
+#include "app/replace_all.h"
 #include "platform/text.h"
 
 namespace veliro {
 
 std::string ConsoleBoxText(std::string_view text) {
-  std::string result;
-  for (std::size_t at = 0; at < text.size();) {
-    if (text.substr(at, 2) == "|^") {
-      result += '\n';
-      at += 2;
-    } else {
-      result += text[at++];
-    }
-  }
+  std::string result(text);
+  ReplaceAll(result, "|^", "\n");
   return result;
 }
 

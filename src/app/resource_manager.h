@@ -37,7 +37,10 @@ class ResourceManager {
   std::string LoadString(int id) const;
 
   bool HasLanguageModule() const noexcept { return module_.has_value(); }
-  void ReleaseLanguageModule() noexcept { module_.reset(); }
+  void ReleaseLanguageModule() noexcept {
+    moduleText_ = nullptr;   // points into the module
+    module_.reset();
+  }
 
   // "resTHA.dll" for Chinese, "resTHI.dll" for Thai, "resSEA.dll" for every other language.
   static const char* LanguageModuleName(int primaryLanguage) noexcept;

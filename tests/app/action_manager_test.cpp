@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+#include <memory>
 #include <thread>
 
 #include "app/launcher_dialog.h"
@@ -98,6 +100,30 @@ TEST_F(ActionManagerTest, CheckInstalledNeedsBothValuesAndAFile) {
   EXPECT_FALSE(Manager().CheckInstalled());
   Register(RegistryRoot::CurrentUser, "C:\\Veliro", "C:\\Veliro\\bin\\game.exe");
   EXPECT_TRUE(Manager().CheckInstalled());
+}
+
+TEST(ScanForFile, AFolderReachedAgainThroughALinkIsListedOnce) {
+  test::TempPrefix prefix;
+  const std::filesystem::path loop = prefix.driveC() / "Loop";
+  std::filesystem::create_directories(loop / "empty");
+  // Three links back into the folder and no file anywhere: a walk that lists a folder each time
+  // it reaches it branches three ways at every level and never comes back.
+  for (const char* name : {"a", "b", "c"}) std::filesystem::create_directory_symlink(loop, loop / name);
+
+  const auto scan = [](std::string folder) {
+    auto result = std::make_shared<std::promise<BOOL>>();
+    std::future<BOOL> answer = result->get_future();
+    std::thread([result, folder] { result->set_value(ScanForFile(folder)); }).detach();
+    return answer;
+  };
+  std::future<BOOL> empty = scan("C:\\Loop");
+  ASSERT_EQ(empty.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  EXPECT_FALSE(empty.get());
+
+  test::TempFolder::WriteHost(loop / "empty" / "game.dat", "x");
+  std::future<BOOL> filled = scan("C:\\Loop");
+  ASSERT_EQ(filled.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  EXPECT_TRUE(filled.get());
 }
 
 TEST_F(ActionManagerTest, BrowserVersionFromTheRegistry) {

@@ -185,6 +185,29 @@ bool CopyContent(int from, int to) {
   }
 }
 
+// The three times of a host file; the last error is set when it cannot be read.
+std::optional<FileTimes> TimesOfHostPath(const fs::path& hostPath) {
+  struct statx stx {};
+  if (::statx(AT_FDCWD, hostPath.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &stx) != 0) {
+    SetErrorFor(hostPath, errno);
+    return std::nullopt;
+  }
+  const auto fromStatx = [](const struct statx_timestamp& t) {
+    return FileTimeFromUnix(t.tv_sec, t.tv_nsec);
+  };
+  FileTimes times;
+  times.lastAccess = fromStatx(stx.stx_atime);
+  times.lastWrite = fromStatx(stx.stx_mtime);
+  if (const auto stored = ReadXattr(hostPath, kCreationTimeXattr)) {
+    times.creation = FILETIME{ParseDecimal(*stored)};
+  } else if (stx.stx_mask & STATX_BTIME) {
+    times.creation = fromStatx(stx.stx_btime);
+  } else {
+    times.creation = times.lastWrite;
+  }
+  return times;
+}
+
 }  // namespace
 
 // --- Times -----------------------------------------------------------------------------------
@@ -280,25 +303,7 @@ std::optional<std::uint64_t> GetFileSize(std::string_view path) {
 std::optional<FileTimes> GetFileTimes(std::string_view path) {
   const auto hostPath = HostPathOrError(path);
   if (!hostPath) return std::nullopt;
-  struct statx stx {};
-  if (::statx(AT_FDCWD, hostPath->c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &stx) != 0) {
-    SetErrorFor(*hostPath, errno);
-    return std::nullopt;
-  }
-  const auto fromStatx = [](const struct statx_timestamp& t) {
-    return FileTimeFromUnix(t.tv_sec, t.tv_nsec);
-  };
-  FileTimes times;
-  times.lastAccess = fromStatx(stx.stx_atime);
-  times.lastWrite = fromStatx(stx.stx_mtime);
-  if (const auto stored = ReadXattr(*hostPath, kCreationTimeXattr)) {
-    times.creation = FILETIME{ParseDecimal(*stored)};
-  } else if (stx.stx_mask & STATX_BTIME) {
-    times.creation = fromStatx(stx.stx_btime);
-  } else {
-    times.creation = times.lastWrite;
-  }
-  return times;
+  return TimesOfHostPath(*hostPath);
 }
 
 BOOL SetFileTimes(std::string_view path, const FILETIME* creation, const FILETIME* lastAccess,
@@ -513,7 +518,7 @@ std::vector<FindData> FindFiles(std::string_view pattern) {
     data.name = name;
     data.attributes = AttributesOf(it->path(), st);
     data.size = S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size);
-    if (const auto times = GetFileTimes(JoinWindowsPath(folder, name))) data.times = *times;
+    if (const auto times = TimesOfHostPath(it->path())) data.times = *times;
     found.push_back(std::move(data));
   }
   if (found.empty()) SetLastError(ERROR_FILE_NOT_FOUND);

@@ -570,29 +570,81 @@ BOOL ReplaceFileContent(std::string_view path, std::string_view content) {
   return ReplaceHostFileContent(hostPath->string(), content);
 }
 
-BOOL ReplaceHostFileContent(const std::string& hostPathText, std::string_view content) {
-  const fs::path hostPath(hostPathText);
-  TempSibling temp(hostPath);
-  if (!temp.ok()) {
+BOOL ReplaceHostFileContent(const std::string& hostPath, std::string_view content) {
+  auto replacement = FileReplacement::BeginHost(hostPath);
+  return replacement && replacement->Write(content) ? replacement->Commit() : FALSE;
+}
+
+// --- Replacing a file by a stream -------------------------------------------------------------
+
+std::optional<FileReplacement> FileReplacement::Begin(std::string_view path) {
+  const auto hostPath = HostPathOrError(path);
+  if (!hostPath) return std::nullopt;
+  if (IsReadOnlyFile(*hostPath)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return std::nullopt;
+  }
+  return BeginHost(hostPath->string());
+}
+
+std::optional<FileReplacement> FileReplacement::BeginHost(const std::string& hostPath) {
+  std::string pattern = hostPath + ".tmp-XXXXXX";
+  const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd < 0) {
     SetErrorFor(hostPath, errno);
+    return std::nullopt;
+  }
+  return FileReplacement(fd, std::move(pattern), hostPath);
+}
+
+FileReplacement::FileReplacement(int fd, std::string temporaryPath, std::string targetPath) noexcept
+    : fd_(fd), temporaryPath_(std::move(temporaryPath)), targetPath_(std::move(targetPath)) {}
+
+FileReplacement::FileReplacement(FileReplacement&& other) noexcept
+    : fd_(other.fd_),
+      temporaryPath_(std::move(other.temporaryPath_)),
+      targetPath_(std::move(other.targetPath_)) {
+  other.fd_ = -1;
+  other.temporaryPath_.clear();
+}
+
+FileReplacement::~FileReplacement() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!temporaryPath_.empty()) ::unlink(temporaryPath_.c_str());
+}
+
+bool FileReplacement::Write(const void* data, std::size_t size) {
+  if (fd_ < 0 || !WriteAll(fd_, static_cast<const char*>(data), size)) {
+    SetLastError(fd_ < 0 ? ERROR_INVALID_HANDLE : ErrorFromErrno(errno));
+    return false;
+  }
+  return true;
+}
+
+BOOL FileReplacement::Commit() {
+  if (fd_ < 0) {
+    SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
   struct stat current {};
-  const bool exists = ::stat(hostPath.c_str(), &current) == 0;
+  const bool exists = ::stat(targetPath_.c_str(), &current) == 0;
   // The owner stays too when a privileged process rewrites a user's file; where it cannot, the
   // file simply becomes the writer's.
-  if (exists && ::fchown(temp.fd(), current.st_uid, current.st_gid) != 0) errno = 0;
-  if (::fchmod(temp.fd(), exists ? (current.st_mode & 07777) : 0644) != 0 ||
-      !WriteAll(temp.fd(), content.data(), content.size()) || !temp.Finish()) {
-    SetLastErrorFromErrno();
+  if (exists && ::fchown(fd_, current.st_uid, current.st_gid) != 0) errno = 0;
+  const bool ready = ::fchmod(fd_, exists ? (current.st_mode & 07777) : 0644) == 0 && ::fsync(fd_) == 0;
+  const int error = errno;
+  ::close(fd_);
+  fd_ = -1;
+  if (!ready) {
+    SetLastError(ErrorFromErrno(error));
     return FALSE;
   }
-  if (::rename(temp.path().c_str(), hostPath.c_str()) != 0) {
-    SetErrorFor(hostPath, errno);
+  if (::rename(temporaryPath_.c_str(), targetPath_.c_str()) != 0) {
+    SetErrorFor(targetPath_, errno);
     return FALSE;
   }
-  temp.MarkPlaced();
-  SyncFolder(hostPath.parent_path());
+  temporaryPath_.clear();
+  SyncFolder(fs::path(targetPath_).parent_path());
   return TRUE;
 }
 

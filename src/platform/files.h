@@ -106,6 +106,38 @@ BOOL ReplaceFileContent(std::string_view path, std::string_view content);
 // its own, so no other file beside the target is ever touched.
 BOOL ReplaceHostFileContent(const std::string& hostPath, std::string_view content);
 
+// --- Replacing a file by a stream -------------------------------------------------------------
+
+// A file's new content, written as a stream to a temporary file of its own beside the target and
+// put in place only by Commit: synced, given the old file's mode (and owner where the process may
+// set it), renamed over the target, folder synced. Dropped without Commit, it removes its
+// temporary file and the target stays as it was; no other file beside the target is touched.
+class FileReplacement {
+ public:
+  // By Windows path; a read-only target is refused with ERROR_ACCESS_DENIED, as Windows refuses
+  // to overwrite it.
+  static std::optional<FileReplacement> Begin(std::string_view path);
+  // By host path, without the read-only check (the caller has made it).
+  static std::optional<FileReplacement> BeginHost(const std::string& hostPath);
+
+  FileReplacement(FileReplacement&& other) noexcept;
+  FileReplacement& operator=(FileReplacement&&) = delete;
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+  ~FileReplacement();
+
+  bool Write(const void* data, std::size_t size);
+  bool Write(std::string_view data) { return Write(data.data(), data.size()); }
+  // Puts the new content in place; FALSE with the last error set leaves the old file untouched.
+  BOOL Commit();
+
+ private:
+  FileReplacement(int fd, std::string temporaryPath, std::string targetPath) noexcept;
+  int fd_ = -1;
+  std::string temporaryPath_;
+  std::string targetPath_;
+};
+
 // --- Open files ------------------------------------------------------------------------------
 
 // An open file with 64-bit positions; closed by its destructor.

@@ -22,4 +22,4 @@ set(VELIRO_P2P_URL_PARTNER "https://img.orlune.example/weblauncher/P2PClient/zan
 
 # Raw string literals keep the quotes of the token as they are.
 configure_file(${CMAKE_CURRENT_LIST_DIR}/deployment_values.h.in
-  ${CMAKE_BINARY_DIR}/generated/app/deployment_values.h @ONLY)
+  ${CMAKE_BINARY_DIR}/generated/base/deployment_values.h @ONLY)

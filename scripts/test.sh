@@ -12,6 +12,6 @@ ctest --test-dir "$build" --output-on-failure -j 2
 # AddressSanitizer and UndefinedBehaviorSanitizer, in a build of their own.
 sanitize=$build-sanitize
 cmake -S "$root" -B "$sanitize" -G Ninja -DVELIRO_SANITIZE=ON -DVELIRO_WERROR=ON
-cmake --build "$sanitize" -j 2 --target install_tests platform_tests diag_tests patch_tests
+cmake --build "$sanitize" -j 2 --target archive_tests install_tests platform_tests patch_tests
 ctest --test-dir "$sanitize" --output-on-failure -j 2 \
-  -R '^(install\.|patch\.|diag\.Zip|platform\.(PeResources|VersionInfo)Test\.)'
+  -R '^(archive\.|install\.|patch\.|platform\.(PeResources|VersionInfo)Test\.)'

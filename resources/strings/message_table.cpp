@@ -6,7 +6,7 @@
 #include <array>
 #include <string_view>
 
-#include "app/message_table.h"
+#include "base/message_table.h"
 
 namespace veliro {
 namespace {

@@ -7,15 +7,15 @@
 #include <system_error>
 
 #include "app/launcher_dialog.h"
-#include "app/log.h"
-#include "app/message_box.h"
-#include "app/replace_all.h"
-#include "app/resource_manager.h"
+#include "base/log.h"
+#include "base/message_box.h"
+#include "base/replace_all.h"
+#include "base/resource_manager.h"
 #include "app/vavezedudo_app.h"
 #include "app/window_message_ids.h"
 #include "config/config_action.h"
 #include "config/game_codes.h"
-#include "config/launcher_folder.h"
+#include "base/launcher_folder.h"
 #include "config/setting_action.h"
 #include "platform/files.h"
 #include "platform/ini.h"
@@ -111,12 +111,12 @@ void CActionManager::Run() {
       case ACT_FILECHECK: DoFilecheck(); break;
       case ACT_RUN: DoRun(); break;
       default:
-        WriteLog(g_pLogFile, "CActionManager::Run", __LINE__, "Procedure by ACT_RUN");
+        WRITE_LOG("CActionManager::Run", "Procedure by ACT_RUN");
         m_window.ArmManagerTimer();
         break;
     }
   } catch (const std::exception& exception) {
-    WriteLog(g_pLogFile, "CActionManager::Run", __LINE__, "Exception Error : %.1024s",
+    WRITE_LOG("CActionManager::Run", "Exception Error : %.1024s",
              exception.what());
     m_window.ArmManagerTimer();
   }
@@ -134,24 +134,24 @@ void CActionManager::SetResult(int flag, int code) {
 }
 
 void CActionManager::Retry(const char* functionTag, const char* stepName) {
-  WriteLog(g_pLogFile, functionTag, __LINE__, "UIChange failed(%s)", stepName);
+  WRITE_LOG(functionTag, "UIChange failed(%s)", stepName);
   m_window.ArmManagerTimer();
 }
 
 void CActionManager::DoConfig() {
   constexpr const char* kTag = "CActionManager::DoConfig";
-  WriteLog(g_pLogFile, kTag, __LINE__, "Procedure by ACT_CONFIG");
+  WRITE_LOG(kTag, "Procedure by ACT_CONFIG");
 
   m_pCallBack = std::make_unique<CallBackHandler>(this, &StatusNotification, &ErrorNotification);
   m_pCallBack->m_nBrowserVersion = GetIEVer();
-  WriteLog(g_pLogFile, kTag, __LINE__, "Internet Explorer Version : %d",
+  WRITE_LOG(kTag, "Internet Explorer Version : %d",
            m_pCallBack->m_nBrowserVersion);
   m_pQueue = std::make_unique<CFileQueue>();
 
   m_WorkThread.SetMainWindow(m_window.GetSafeHwnd());
   m_WorkThread.Create(nullptr);
   if (!m_WorkThread.HasThread() || !m_WorkThread.HasStopEvent()) {
-    WriteLog(g_pLogFile, kTag, __LINE__, "Thread handle create error.");
+    WRITE_LOG(kTag, "Thread handle create error.");
     ReportError(ERROR_THREAD_CREATE);
     SetResult(0, ERROR_THREAD_CREATE);
     Close();
@@ -163,9 +163,9 @@ void CActionManager::DoConfig() {
   m_LauncherConfig.szConfigURL = CVAVezedudoApp::Instance().GetConfigURL();
 
   m_pAction = CConfigAction::GetInstance();
-  WriteLog(g_pLogFile, kTag, __LINE__, "ConfigAction is run.");
+  WRITE_LOG(kTag, "ConfigAction is run.");
   if (!m_pAction->Run(&m_LauncherConfig)) {
-    WriteLog(g_pLogFile, kTag, __LINE__, "Run error is ConfigAction");
+    WRITE_LOG(kTag, "Run error is ConfigAction");
     const int error = m_pAction->GetError();
     ReportError(error);
     SetResult(0, error);
@@ -190,7 +190,7 @@ void CActionManager::DoConfig() {
   const std::string statusFile = LauncherFilePath("VAVezedudoStatus.ini");
 
   if (CheckInstalled()) {
-    WriteLog(g_pLogFile, kTag, __LINE__, "This game was installed.");
+    WRITE_LOG(kTag, "This game was installed.");
     if (host::PathExists(statusFile)) {
       m_bStatusFile = TRUE;
       m_eAction = ACT_FILECHECK;
@@ -199,7 +199,7 @@ void CActionManager::DoConfig() {
     }
     return;
   }
-  WriteLog(g_pLogFile, kTag, __LINE__, "This game was not installed.");
+  WRITE_LOG(kTag, "This game was not installed.");
   if (IsInstallRefused(registryGameCode)) {
     m_window.KillManagerTimer();
     ShowMessageBox(MSGBOX_INFORMATION, Text(142), Text(203), 0);
@@ -213,44 +213,44 @@ void CActionManager::DoConfig() {
 
 BOOL CActionManager::CheckInstalled() {
   constexpr const char* kTag = "CActionManager::CheckInstalled";
-  WriteLog(g_pLogFile, kTag, __LINE__, "CActionManager::CheckInstalled Function is Start.");
+  WRITE_LOG(kTag, "CActionManager::CheckInstalled Function is Start.");
   const host::RegistryRoot root = InstallRoot(m_LauncherConfig);
   const std::string keyName = "SOFTWARE\\" + m_LauncherConfig.szRegistryPath.str();
 
   host::RegistryKey key;
   if (host::RegistryKey::Open(root, keyName, key) != host::ERROR_SUCCESS) {
-    WriteLog(g_pLogFile, kTag, __LINE__, "CActionManager::CheckInstalled Registry Error(1) : %d",
+    WRITE_LOG(kTag, "CActionManager::CheckInstalled Registry Error(1) : %d",
              LastError());
     return FALSE;
   }
   std::string installFolder;
   if (key.QueryString(m_LauncherConfig.szRegistryInstallPath, kRegistryValueBytes, installFolder) !=
       host::ERROR_SUCCESS) {
-    WriteLog(g_pLogFile, kTag, __LINE__, "CActionManager::CheckInstalled Registry Error(3) : %d",
+    WRITE_LOG(kTag, "CActionManager::CheckInstalled Registry Error(3) : %d",
              LastError());
     return FALSE;
   }
   if (installFolder.empty()) {
-    WriteLog(g_pLogFile, kTag, __LINE__, "CActionManager::CheckInstalled Registry Error(2) : %d",
+    WRITE_LOG(kTag, "CActionManager::CheckInstalled Registry Error(2) : %d",
              LastError());
     return FALSE;
   }
 
   host::RegistryKey executeKey;
   if (host::RegistryKey::Open(root, keyName, executeKey) != host::ERROR_SUCCESS) {
-    WriteLog(g_pLogFile, kTag, __LINE__, "CActionManager::CheckInstalled Registry Error(4) : %d",
+    WRITE_LOG(kTag, "CActionManager::CheckInstalled Registry Error(4) : %d",
              LastError());
     return FALSE;
   }
   std::string executePath;
   if (executeKey.QueryString(m_LauncherConfig.szRegistryExecutePath, kRegistryValueBytes,
                              executePath) != host::ERROR_SUCCESS) {
-    WriteLog(g_pLogFile, kTag, __LINE__, "CActionManager::CheckInstalled Registry Error(5) : %d",
+    WRITE_LOG(kTag, "CActionManager::CheckInstalled Registry Error(5) : %d",
              LastError());
     return FALSE;
   }
   if (executePath.empty()) {
-    WriteLog(g_pLogFile, kTag, __LINE__, "CActionManager::CheckInstalled Registry Error(6) : %d",
+    WRITE_LOG(kTag, "CActionManager::CheckInstalled Registry Error(6) : %d",
              LastError());
     return FALSE;
   }
@@ -262,12 +262,12 @@ int CActionManager::GetIEVer() {
   host::RegistryKey key;
   if (host::RegistryKey::Open(host::RegistryRoot::LocalMachine,
                               "Software\\Microsoft\\Internet Explorer", key) != host::ERROR_SUCCESS) {
-    WriteLog(g_pLogFile, kTag, __LINE__, "RegOpenKeyEx Error(%d)", LastError());
+    WRITE_LOG(kTag, "RegOpenKeyEx Error(%d)", LastError());
     return kDefaultIeVersion;
   }
   std::string version;
   if (key.QueryString("Version", kIeVersionBytes, version) != host::ERROR_SUCCESS) {
-    WriteLog(g_pLogFile, kTag, __LINE__, "RegQueryValueEx Error(%d).", LastError());
+    WRITE_LOG(kTag, "RegQueryValueEx Error(%d).", LastError());
     return kDefaultIeVersion;
   }
   return std::atoi(version.c_str());
@@ -275,13 +275,13 @@ int CActionManager::GetIEVer() {
 
 void CActionManager::DoSetting() {
   constexpr const char* kTag = "CActionManager::DoSetting";
-  WriteLog(g_pLogFile, kTag, __LINE__, "Procedure by ACT_SETTING");
+  WRITE_LOG(kTag, "Procedure by ACT_SETTING");
   if (!m_window.UIChange(ACT_SETTING)) return Retry(kTag, "ACT_SETTING");
 
   m_pAction = CSettingAction::GetInstance();
-  WriteLog(g_pLogFile, kTag, __LINE__, "SettingAction is run.");
+  WRITE_LOG(kTag, "SettingAction is run.");
   if (!m_pAction->Run(&m_LauncherConfig)) {
-    WriteLog(g_pLogFile, kTag, __LINE__, "Run error is SettingAction");
+    WRITE_LOG(kTag, "Run error is SettingAction");
     ReportError(m_pAction->GetError());
     SetResult(0, ERROR_SETTING);
     Close();
@@ -293,7 +293,7 @@ void CActionManager::DoSetting() {
   std::string proposal = installPath;
   const std::optional<std::string> windowsFolder = host::GetSpecialFolderPath(host::CSIDL_WINDOWS);
   if (!windowsFolder) {
-    WriteLog(g_pLogFile, kTag, __LINE__, "Get windows path(CSIDL_WINDOWS) failed.");
+    WRITE_LOG(kTag, "Get windows path(CSIDL_WINDOWS) failed.");
   } else {
     const std::string drive = windowsFolder->substr(0, std::min<std::size_t>(2, windowsFolder->size()));
     if (!drive.empty() && installPath.find("C:\\") != std::string::npos) {
@@ -309,8 +309,7 @@ void CActionManager::DoSetting() {
 
 void CActionManager::EndUnavailableStep(const char* functionTag, int code,
                                         int WINDOW_STATUS_RECORD::*phase) {
-  WriteLog(g_pLogFile, functionTag, __LINE__,
-           "This step's job is not available in this build; the run ends with error %d.", code);
+  WRITE_LOG(functionTag, "This step's job is not available in this build; the run ends with error %d.", code);
   if (phase != nullptr) m_window.StatusRecord().*phase = PHASE_FAILED;
   ReportError(code);
   SetResult(0, code);
@@ -319,7 +318,7 @@ void CActionManager::EndUnavailableStep(const char* functionTag, int code,
 
 void CActionManager::DoDownload() {
   constexpr const char* kTag = "CActionManager::DoDownload";
-  WriteLog(g_pLogFile, kTag, __LINE__, "Procedure by ACT_DOWNLOAD");
+  WRITE_LOG(kTag, "Procedure by ACT_DOWNLOAD");
   m_bFullData = FALSE;
   m_window.StatusRecord().nDownload = PHASE_RUNNING;
   if (!m_window.UIChange(ACT_DOWNLOAD)) return Retry(kTag, "ACT_DOWNLOAD");
@@ -328,7 +327,7 @@ void CActionManager::DoDownload() {
 
 void CActionManager::DoInstall() {
   constexpr const char* kTag = "CActionManager::DoInstall";
-  WriteLog(g_pLogFile, kTag, __LINE__, "Procedure by ACT_INSTALL");
+  WRITE_LOG(kTag, "Procedure by ACT_INSTALL");
   m_window.StatusRecord().nInstall = PHASE_RUNNING;
   if (!m_window.UIChange(ACT_INSTALL)) return Retry(kTag, "ACT_INSTALL");
   if (m_pQueue) m_pQueue->clearItems();
@@ -337,7 +336,7 @@ void CActionManager::DoInstall() {
 
 void CActionManager::DoPatch() {
   constexpr const char* kTag = "CActionManager::DoPatch";
-  WriteLog(g_pLogFile, kTag, __LINE__, "Procedure by ACT_PATCH");
+  WRITE_LOG(kTag, "Procedure by ACT_PATCH");
   m_window.StatusRecord().nPatch = PHASE_RUNNING;
   if (!m_window.UIChange(ACT_PATCH)) return Retry(kTag, "ACT_PATCH");
   EndUnavailableStep(kTag, 612, &WINDOW_STATUS_RECORD::nPatch);
@@ -345,7 +344,7 @@ void CActionManager::DoPatch() {
 
 void CActionManager::DoFilecheck() {
   constexpr const char* kTag = "CActionManager::DoFilecheck";
-  WriteLog(g_pLogFile, kTag, __LINE__, "Procedure by ACT_FILECHECK");
+  WRITE_LOG(kTag, "Procedure by ACT_FILECHECK");
   if (!m_window.UIChange(ACT_FILECHECK)) return Retry(kTag, "ACT_FILECHECK");
   if (m_bStatusFile) ShowMessageBox(MSGBOX_INFORMATION, Text(141), Text(143), 0);
   EndUnavailableStep(kTag, ERROR_JOB_FAULT, nullptr);
@@ -353,23 +352,23 @@ void CActionManager::DoFilecheck() {
 
 void CActionManager::DoAsterRun() {
   constexpr const char* kTag = "CActionManager::DoAsterRun";
-  WriteLog(g_pLogFile, kTag, __LINE__, "Procedure by ACT_ASTER_RUN");
+  WRITE_LOG(kTag, "Procedure by ACT_ASTER_RUN");
   m_window.SetPathText(m_LauncherConfig.szInstallPath);
   if (!m_window.UIChange(ACT_ASTER_RUN)) return Retry(kTag, "ACT_ASTER_RUN");
 }
 
 void CActionManager::DoRun() {
   constexpr const char* kTag = "CActionManager::DoRun";
-  WriteLog(g_pLogFile, kTag, __LINE__, "Procedure by ACT_RUN");
+  WRITE_LOG(kTag, "Procedure by ACT_RUN");
   m_window.SetPathText(m_LauncherConfig.szInstallPath);
   if (!m_window.UIChange(ACT_RUN)) return Retry(kTag, "ACT_RUN");
 }
 
 void CActionManager::Abort() {
-  WriteLog(g_pLogFile, "CActionManager::Abort", __LINE__, "Abort is Start.");
+  WRITE_LOG("CActionManager::Abort", "Abort is Start.");
   m_LauncherConfig.Clear();
   m_WorkThread.Shutdown();
-  WriteLog(g_pLogFile, "CActionManager::Abort", __LINE__, "Abort is End.");
+  WRITE_LOG("CActionManager::Abort", "Abort is End.");
 }
 
 void CActionManager::AddFavoriteEntry() {

@@ -11,6 +11,7 @@
 
 #include "app/action_steps.h"
 #include "app/callback_handler.h"
+#include "base/error_codes.h"
 #include "app/file_queue.h"
 #include "app/window_message_records.h"
 #include "app/work_thread.h"
@@ -21,16 +22,6 @@
 namespace veliro {
 
 class CZPNLauncherDlg;
-
-// Codes the manager raises itself.
-inline constexpr int ERROR_CALLBACK_CREATE = 301;
-inline constexpr int ERROR_THREAD_CREATE = 302;
-inline constexpr int ERROR_SETTING = 306;
-inline constexpr int ERROR_INSTALL_UNKNOWN = 500;
-inline constexpr int ERROR_INSTALL_PATH = 600;
-inline constexpr int ERROR_GAME_START = 600;
-inline constexpr int ERROR_NO_EXECUTE_PATH = 702;
-inline constexpr int RESULT_GAME_STARTED = 200;
 
 class CActionManager {
  public:

@@ -5,13 +5,13 @@
 #include "app/action_manager.h"
 #include "app/game_start.h"
 #include "app/launcher_dialog.h"
-#include "app/log.h"
-#include "app/message_box.h"
-#include "app/resource_manager.h"
+#include "base/log.h"
+#include "base/message_box.h"
+#include "base/resource_manager.h"
 #include "app/server_state_query.h"
 #include "app/vavezedudo_app.h"
 #include "config/game_codes.h"
-#include "config/launcher_folder.h"
+#include "base/launcher_folder.h"
 #include "platform/ini.h"
 #include "platform/paths.h"
 #include "platform/process.h"
@@ -35,7 +35,7 @@ std::string WithoutDrive(std::string_view path) {
 
 void CActionManager::OnButtonClick(std::string_view command, std::string& path) {
   if (m_pAction == nullptr) return;
-  WriteLog(g_pLogFile, kTag, __LINE__, "OnButtonClick is Start(%.*s).",
+  WRITE_LOG(kTag, "OnButtonClick is Start(%.*s).",
            static_cast<int>(command.size()), command.data());
   try {
     if (host::EqualsIgnoreCase(command, "Folder")) {
@@ -49,9 +49,9 @@ void CActionManager::OnButtonClick(std::string_view command, std::string& path) 
       return;
     }
   } catch (const std::exception& exception) {
-    WriteLog(g_pLogFile, kTag, __LINE__, "Exception Error : %.1024s", exception.what());
+    WRITE_LOG(kTag, "Exception Error : %.1024s", exception.what());
   }
-  WriteLog(g_pLogFile, kTag, __LINE__, "OnButtonClick is End.");
+  WRITE_LOG(kTag, "OnButtonClick is End.");
 }
 
 void CActionManager::ChooseFolder(std::string& path) {
@@ -69,20 +69,20 @@ void CActionManager::ChooseFolder(std::string& path) {
   m_LauncherConfig.szInstallPath = path;
   m_bUserFolder = TRUE;
   m_LauncherConfig.szDownloadPath = path + "\\Temporary Folder";
-  WriteLog(g_pLogFile, kTag, __LINE__, "Folder : %s", m_LauncherConfig.szDownloadPath.c_str());
+  WRITE_LOG(kTag, "Folder : %s", m_LauncherConfig.szDownloadPath.c_str());
   m_window.UpdateData();
 }
 
 void CActionManager::Install(const std::string& path) {
-  WriteLogText(g_pLogFile, kTag, __LINE__, path);
+  WRITE_LOG_TEXT(kTag, path);
   if (IsDriveRootOnly(path)) {
-    WriteLog(g_pLogFile, kTag, __LINE__, "root folder to install error.");
+    WRITE_LOG(kTag, "root folder to install error.");
     ShowMessageBox(MSGBOX_INFORMATION, Text(142), Text(144), 0);
     return;
   }
   AddFavoriteEntry();
   m_LauncherConfig.szInstallPath = path;
-  WriteLog(g_pLogFile, kTag, __LINE__, "Install : %s", m_LauncherConfig.szInstallPath.c_str());
+  WRITE_LOG(kTag, "Install : %s", m_LauncherConfig.szInstallPath.c_str());
   m_window.UpdateData();
   m_window.ArmManagerTimer();
 }
@@ -90,7 +90,7 @@ void CActionManager::Install(const std::string& path) {
 std::optional<int> CActionManager::QueryServerState() {
   const CVAVezedudoApp& app = CVAVezedudoApp::Instance();
   const std::string url = ServerStateUrl(app.GetLaunchArgs(), m_window.PageUrl(), m_window.GameCode());
-  WriteLogText(g_pLogFile, kTag, __LINE__, url);
+  WRITE_LOG_TEXT(kTag, url);
   const std::optional<std::string> answer = FetchServerState(url);
   if (!answer) return std::nullopt;
   return ServerStateVerdict(*answer);
@@ -107,10 +107,10 @@ void CActionManager::StartGame() {
     }
   }
   if (m_piGameProcess) {
-    WriteLog(g_pLogFile, kTag, __LINE__, "m_piGameProcess.hProcess is NULL");
+    WRITE_LOG(kTag, "m_piGameProcess.hProcess is NULL");
     return;
   }
-  WriteLog(g_pLogFile, kTag, __LINE__, IsAsterGameCode(gameCode) ? "Game is aster" : "MinimizeAll");
+  WRITE_LOG(kTag, IsAsterGameCode(gameCode) ? "Game is aster" : "MinimizeAll");
 
   WINDOW_STATUS_RECORD& status = m_window.StatusRecord();
   const std::string executePath = m_LauncherConfig.szExecutePath.str();
@@ -122,7 +122,7 @@ void CActionManager::StartGame() {
   const std::string workingFolder = host::WindowsParentFolder(executePath);
   const std::string commandLine = BuildGameCommandLine(
       executePath, app.GetLaunchArgs(), m_LauncherConfig.szGameCode, app.CommandLine());
-  WriteLogText(g_pLogFile, kTag, __LINE__, executePath);
+  WRITE_LOG_TEXT(kTag, executePath);
 
   std::optional<host::Process> process = host::CreateProcess(commandLine, workingFolder);
   if (!process) {

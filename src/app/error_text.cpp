@@ -1,6 +1,6 @@
 #include "app/error_text.h"
 
-#include "app/resource_manager.h"
+#include "base/resource_manager.h"
 #include "platform/last_error.h"
 
 namespace veliro {

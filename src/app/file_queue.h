@@ -8,7 +8,7 @@
 #include <memory>
 #include <mutex>
 
-#include "install/orlune_file.h"
+#include "net/orlune_file.h"
 
 namespace veliro {
 

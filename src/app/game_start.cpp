@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/replace_all.h"
+#include "base/replace_all.h"
 
 namespace veliro {
 namespace {

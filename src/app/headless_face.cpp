@@ -3,7 +3,7 @@
 #include <unistd.h>
 
 #include "app/launcher_dialog.h"
-#include "app/replace_all.h"
+#include "base/replace_all.h"
 #include "platform/text.h"
 
 namespace veliro {
@@ -101,7 +101,12 @@ void HeadlessFace::PrintProgress(const DialogControls& controls) {
   std::fflush(m_out);
 }
 
-int HeadlessFace::Show(int kind, std::string_view title, std::string_view text) {
+int HeadlessFace::ShowMessageBox(int kind, std::string_view title, std::string_view text) {
+  return host::CallOnOwnerThread<int>(*m_loop, [&] { return AnswerBox(kind, title, text); })
+      .value_or(MSGBOX_RESULT_OTHER);
+}
+
+int HeadlessFace::AnswerBox(int kind, std::string_view title, std::string_view text) {
   int answer = MSGBOX_RESULT_CONFIRM;
   if (kind == MSGBOX_QUESTION) {
     const std::lock_guard lock(m_outputLock);

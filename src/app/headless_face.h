@@ -14,13 +14,14 @@
 
 #include "app/dialog_face.h"
 #include "app/host_options.h"
-#include "app/message_box.h"
+#include "base/face.h"
+#include "base/message_box.h"
 #include "platform/headless_message_loop.h"
 #include "platform/window_messages.h"
 
 namespace veliro {
 
-class HeadlessFace final : public DialogFace, public MessageBoxService {
+class HeadlessFace final : public DialogFace, public UserFace {
  public:
   // Call on the thread that will run the window: it owns the loop.
   HeadlessFace(const HostOptions& options, std::FILE* out);
@@ -33,14 +34,19 @@ class HeadlessFace final : public DialogFace, public MessageBoxService {
   bool ApplySkin(int /*bitmap*/) override { return false; }
   int RunModalLoop() override;
 
-  // Prints the box and answers it: information boxes are confirmed, questions take the next
-  // answer of the options (confirmed when none is left).
-  int Show(int kind, std::string_view title, std::string_view text) override;
+  // Prints the box on the window's thread and answers it: information boxes are confirmed,
+  // questions take the next answer of the options (confirmed when none is left). A caller on
+  // another thread waits; once the window's loop has ended, boxes answer MSGBOX_RESULT_OTHER.
+  int ShowMessageBox(int kind, std::string_view title, std::string_view text) override;
 
   // The folder the "Folder" command picks: the install folder of the options, if any.
-  std::optional<std::string> PickFolder() const { return m_installDir; }
+  std::optional<std::string> BrowseForFolder(host::HWND /*owner*/, std::string_view /*title*/,
+                                             UINT /*flags*/) override {
+    return m_installDir;
+  }
 
  private:
+  int AnswerBox(int kind, std::string_view title, std::string_view text);
   void PrintLine(const std::string& line);
   void PrintProgress(const DialogControls& controls);
   void EndProgressLine();

@@ -1,16 +1,16 @@
 #include "app/launcher_dialog.h"
 
 #include "app/callback_handler.h"
-#include "app/deployment.h"
+#include "base/deployment.h"
 #include "app/error_text.h"
-#include "app/log.h"
-#include "app/message_box.h"
+#include "base/log.h"
+#include "base/message_box.h"
 #include "app/remaining_time.h"
-#include "app/resource_manager.h"
+#include "base/resource_manager.h"
 #include "app/vavezedudo_app.h"
 #include "app/window_message_ids.h"
 #include "config/game_codes.h"
-#include "config/launcher_folder.h"
+#include "base/launcher_folder.h"
 #include "platform/files.h"
 #include "platform/ini.h"
 
@@ -67,7 +67,7 @@ void CZPNLauncherDlg::Create() {
 }
 
 void CZPNLauncherDlg::OnInitDialog() {
-  WriteLog(g_pLogFile, "CZPNLauncherDlg::OnInitDialog", __LINE__, "Launcher dialog is initialize.");
+  WRITE_LOG("CZPNLauncherDlg::OnInitDialog", "Launcher dialog is initialize.");
   m_controls.title = Text(140);
   m_controls.closeLook = Look({170, 166, 168, 167}, 169, 269, kWhite, 15, 200);
   m_controls.mainLook = DownloadLook();
@@ -85,7 +85,7 @@ void CZPNLauncherDlg::OnInitDialog() {
   m_controls.versionText = FormatText(224, ProductVersion());
   m_controls.favouriteCaption = Text(226);
 
-  WriteLog(g_pLogFile, "CZPNLauncherDlg::OnInitDialog", __LINE__, "SetTimer is MANAGER_TIMER.");
+  WRITE_LOG("CZPNLauncherDlg::OnInitDialog", "SetTimer is MANAGER_TIMER.");
   ArmManagerTimer();
 
   // Only the page, the version, the window buttons and the path line show until a state is set.
@@ -95,8 +95,7 @@ void CZPNLauncherDlg::OnInitDialog() {
   m_controls.folderShown = false;
   m_controls.remainingShown = false;
   m_controls.favouriteShown = false;
-  WriteLog(g_pLogFile, "CZPNLauncherDlg::OnInitDialog", __LINE__,
-           "CZPNLauncherDlg::OnInitDialog Function is End.");
+  WRITE_LOG("CZPNLauncherDlg::OnInitDialog", "CZPNLauncherDlg::OnInitDialog Function is End.");
   UpdateData();
 }
 
@@ -117,8 +116,8 @@ BOOL CZPNLauncherDlg::UIChange(int action) {
     for (int i = 0; i < reloads; ++i) m_face.ReloadPage();
   }
   const char* loggedStep = action == ACT_ASTER_RUN ? "ACT_RUN" : ActionStepName(action);
-  WriteLog(g_pLogFile, "CZPNLauncherDlg::UIChange", __LINE__, "UIChange is  %s.", loggedStep);
-  WriteLog(g_pLogFile, "CZPNLauncherDlg::UIChange", __LINE__, "m_eDlgAction is  %s.",
+  WRITE_LOG("CZPNLauncherDlg::UIChange", "UIChange is  %s.", loggedStep);
+  WRITE_LOG("CZPNLauncherDlg::UIChange", "m_eDlgAction is  %s.",
            DlgActionName(state));
   m_eDlgAction = state;
   m_controls.state = state;
@@ -232,8 +231,7 @@ BOOL CZPNLauncherDlg::UIChange(int action) {
 }
 
 void CZPNLauncherDlg::SetSkinDialog(int bitmap) {
-  WriteLog(g_pLogFile, "CZPNLauncherDlg::SetSkinDialog", __LINE__,
-           "CZPNLauncherDlg::SetSkinDialog Function is Start.");
+  WRITE_LOG("CZPNLauncherDlg::SetSkinDialog", "CZPNLauncherDlg::SetSkinDialog Function is Start.");
   m_face.ApplySkin(bitmap);
   m_strGameCode = CVAVezedudoApp::Instance().GetGameCode();
   m_WindowStatus.szGameCode = m_strGameCode;
@@ -246,17 +244,16 @@ void CZPNLauncherDlg::SetSkinDialog(int bitmap) {
   m_WindowStatus.bClosing = 0;
   m_WindowStatus.nResultCode = 200;
   if (!m_bInitDialog) {
-    WriteLog(g_pLogFile, "CZPNLauncherDlg::SetSkinDialog", __LINE__, "m_bInitDialog is FALSE.");
+    WRITE_LOG("CZPNLauncherDlg::SetSkinDialog", "m_bInitDialog is FALSE.");
     m_WindowStatus.nResult = 0;
     m_WindowStatus.nResultCode = 300;
     EndDialog(IDOK);
   }
   m_face.Navigate(m_strPageUrl);
-  WriteLog(g_pLogFile, "CZPNLauncherDlg::SetSkinDialog", __LINE__, "SetSkin Dialog.");
-  WriteLog(g_pLogFile, "CZPNLauncherDlg::SetSkinDialog", __LINE__, "IExplorer is navigate.");
+  WRITE_LOG("CZPNLauncherDlg::SetSkinDialog", "SetSkin Dialog.");
+  WRITE_LOG("CZPNLauncherDlg::SetSkinDialog", "IExplorer is navigate.");
   if (m_eDlgAction == DLG_NOINSTALL) ArmManagerTimer();
-  WriteLog(g_pLogFile, "CZPNLauncherDlg::SetSkinDialog", __LINE__,
-           "CZPNLauncherDlg::SetSkinDialog Function is End.");
+  WRITE_LOG("CZPNLauncherDlg::SetSkinDialog", "CZPNLauncherDlg::SetSkinDialog Function is End.");
 }
 
 void CZPNLauncherDlg::UpdateData() { m_face.Refresh(m_controls); }
@@ -313,7 +310,7 @@ host::LRESULT CZPNLauncherDlg::WindowProc(UINT message, host::WPARAM wParam, hos
 
 void CZPNLauncherDlg::OnTimer(std::uintptr_t id) {
   if (id != MANAGER_TIMER) return;
-  WriteLog(g_pLogFile, "CZPNLauncherDlg::OnTimer", __LINE__, "Call is OnTimer(MANAGER_TIMER).");
+  WRITE_LOG("CZPNLauncherDlg::OnTimer", "Call is OnTimer(MANAGER_TIMER).");
   KillManagerTimer();
   m_ActionManager.Run();
 }
@@ -415,7 +412,7 @@ void CZPNLauncherDlg::OnWindowStatus(const WINDOW_STATUS_RECORD& record) {
 }
 
 void CZPNLauncherDlg::OnWriteLog(const LOG_RECORD& record) {
-  WriteLogText(g_pLogFile, record.szFunction.c_str(), record.nLine, record.szMessage.str());
+  WriteLogText(ProcessLog(), record.szFunction.c_str(), record.nLine, record.szMessage.str());
 }
 
 void CZPNLauncherDlg::OnCloseLauncher() { CloseNow(); }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "net/http_session.h"
 #include "platform/last_error.h"
 
@@ -18,19 +18,19 @@ constexpr std::string_view kAgent = "Zantor Game Launcher";
 std::optional<std::string> FetchServerState(std::string_view url) {
   std::unique_ptr<net::HttpSession> session = net::HttpSession::Open(kAgent);
   if (!session) return std::nullopt;
-  WriteLog(g_pLogFile, kTag, __LINE__, "OpenURL");
+  WRITE_LOG(kTag, "OpenURL");
   if (!session->OpenUrl(url)) return std::nullopt;
 
-  WriteLog(g_pLogFile, kTag, __LINE__, "QueryInfoStatusCode");
+  WRITE_LOG(kTag, "QueryInfoStatusCode");
   const std::optional<long> status = session->StatusCode();
-  WriteLog(g_pLogFile, kTag, __LINE__, "QueryInfoStatusCode(%d)", static_cast<int>(status.value_or(0)));
+  WRITE_LOG(kTag, "QueryInfoStatusCode(%d)", static_cast<int>(status.value_or(0)));
   if (status != 200) return std::nullopt;
 
   const std::optional<std::string> lengthText = session->HeaderValue("Content-Length");
   const std::optional<std::uint64_t> length =
       lengthText ? net::ParseContentLength(*lengthText) : std::nullopt;
   if (!length || *length == 0) {
-    WriteLog(g_pLogFile, kTag, __LINE__, "dwFileSize Error(%d)",
+    WRITE_LOG(kTag, "dwFileSize Error(%d)",
              static_cast<int>(host::GetLastError()));
     return std::nullopt;
   }
@@ -48,7 +48,7 @@ std::optional<std::string> FetchServerState(std::string_view url) {
   answer.resize(received);
   // The answer is text; a zero byte ends it as it ends a C string.
   answer.resize(std::min(answer.size(), answer.find('\0')));
-  WriteLogText(g_pLogFile, kTag, __LINE__, "strParsing : " + answer);
+  WRITE_LOG_TEXT(kTag, "strParsing : " + answer);
   return answer;
 }
 

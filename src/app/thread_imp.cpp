@@ -3,7 +3,7 @@
 #include <exception>
 #include <system_error>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "platform/last_error.h"
 #include "platform/wait.h"
 
@@ -16,11 +16,11 @@ constexpr DWORD kThrownExceptionCode = 0xE0000001;
 
 // Logs a fault caught on the thread the way the launcher logs every fault.
 void LogLocalException(const char* what) {
-  WriteLog(g_pLogFile, "GetLocalException", __LINE__, "start.");
-  WriteLog(g_pLogFile, "GetLocalException", __LINE__, "ERR_CODE = 0x%x , ERR_EIP = 0x%x",
+  WRITE_LOG("GetLocalException", "start.");
+  WRITE_LOG("GetLocalException", "ERR_CODE = 0x%x , ERR_EIP = 0x%x",
            kThrownExceptionCode, 0u);
-  WriteLog(g_pLogFile, "GetLocalException", __LINE__, "Exception Error : %s", what);
-  WriteLog(g_pLogFile, "GetLocalException", __LINE__, "end.");
+  WRITE_LOG("GetLocalException", "Exception Error : %s", what);
+  WRITE_LOG("GetLocalException", "end.");
 }
 
 }  // namespace
@@ -39,15 +39,14 @@ BOOL CwThreadImp::CreateThread(std::string_view eventName, DWORD periodMs) {
     m_thread = std::thread(&CwThreadImp::ThreadMain, this);
   } catch (const std::system_error& error) {
     host::SetLastError(host::ErrorFromErrno(error.code().value()));
-    WriteLog(g_pLogFile, "CwThreadImp::CreateThread", __LINE__,
-             "_beginthreadex(CwThreadImp::ThreadMain) Error(%d).",
+    WRITE_LOG("CwThreadImp::CreateThread", "_beginthreadex(CwThreadImp::ThreadMain) Error(%d).",
              static_cast<int>(host::GetLastError()));
     CloseHandles();
     return FALSE;
   }
   // A thread that is gone within its first second did not start properly.
   if (m_pEndedEvent->Wait(kStartCheckMs) == host::WAIT_OBJECT_0) {
-    WriteLog(g_pLogFile, "CwThreadImp::CreateThread", __LINE__, "dwExit(%d) Error(%d).", 0,
+    WRITE_LOG("CwThreadImp::CreateThread", "dwExit(%d) Error(%d).", 0,
              static_cast<int>(host::GetLastError()));
     m_thread.join();
     CloseHandles();
@@ -64,7 +63,7 @@ BOOL CwThreadImp::Shutdown() {
   if (m_thread.joinable()) {
     m_pStopEvent->Set();
     if (m_pEndedEvent->Wait(m_dwPeriodMs) != host::WAIT_OBJECT_0) {
-      WriteLog(g_pLogFile, "CwThreadImp::Shutdown", __LINE__, "WAIT_OBJECT_0");
+      WRITE_LOG("CwThreadImp::Shutdown", "WAIT_OBJECT_0");
       return FALSE;
     }
     m_thread.join();
@@ -91,17 +90,17 @@ void CwThreadImp::CloseHandles() {
 }
 
 void CwThreadImp::ThreadMain() {
-  WriteLog(g_pLogFile, "CwThreadImp::ThreadMain", __LINE__, "start.");
+  WRITE_LOG("CwThreadImp::ThreadMain", "start.");
   for (;;) {
     const char* fault = nullptr;
     std::string faultText;
     try {
       if (m_pStopEvent->Wait(m_dwPeriodMs) == host::WAIT_OBJECT_0) {
-        WriteLog(g_pLogFile, "CwThreadImp::ThreadMain", __LINE__, "WAIT_OBJECT_0");
+        WRITE_LOG("CwThreadImp::ThreadMain", "WAIT_OBJECT_0");
         break;
       }
       if (!Run()) {
-        WriteLog(g_pLogFile, "CwThreadImp::ThreadMain", __LINE__, "pThreadImp->Run Error(%d).",
+        WRITE_LOG("CwThreadImp::ThreadMain", "pThreadImp->Run Error(%d).",
                  static_cast<int>(host::GetLastError()));
         OnThreadError(0);
         break;
@@ -117,15 +116,15 @@ void CwThreadImp::ThreadMain() {
     // The fault is reported and the thread lives on: the job's state is unchanged, so a job that
     // was running starts again at the next pass.
     LogLocalException(fault);
-    WriteLog(g_pLogFile, "CwThreadImp::ThreadMain", __LINE__, "__except Error(%d).",
+    WRITE_LOG("CwThreadImp::ThreadMain", "__except Error(%d).",
              static_cast<int>(host::GetLastError()));
     try {
       OnThreadError(1);
     } catch (const std::exception& error) {
-      WriteLog(g_pLogFile, "CwThreadImp::ThreadMain", __LINE__, "Exception Error : %s",
+      WRITE_LOG("CwThreadImp::ThreadMain", "Exception Error : %s",
                error.what());
     } catch (...) {
-      WriteLog(g_pLogFile, "CwThreadImp::ThreadMain", __LINE__, "Exception Error : %s",
+      WRITE_LOG("CwThreadImp::ThreadMain", "Exception Error : %s",
                "unknown exception");
     }
   }

@@ -2,13 +2,13 @@
 
 #include <clocale>
 
-#include "app/deployment.h"
+#include "base/deployment.h"
 #include "app/dialog_face.h"
-#include "app/launch_parameters.h"
+#include "base/launch_parameters.h"
 #include "app/launcher_dialog.h"
-#include "app/resource_manager.h"
+#include "base/resource_manager.h"
 #include "config/game_codes.h"
-#include "config/launcher_folder.h"
+#include "base/launcher_folder.h"
 #include "config/p2p_helper.h"
 #include "platform/paths.h"
 #include "platform/shell.h"
@@ -47,19 +47,18 @@ BOOL CVAVezedudoApp::InitInstance() {
   std::setlocale(LC_ALL, "");
   m_hMutex = host::NamedMutex::Create(kMutexName);
 
-  if (g_pLogFile == nullptr) {
+  if (ProcessLog() == nullptr) {
     if (const auto logPath = host::ToHostPath(LauncherFilePath(kLogFileName))) {
       m_pLogFile = LogFile::Create(logPath->string());
-      g_pLogFile = m_pLogFile.get();
+      SetProcessLog(m_pLogFile.get());
     }
   }
-  WriteLog(g_pLogFile, kTag, __LINE__, "Launcher is started.");
-  WriteLog(g_pLogFile, kTag, __LINE__, "Log file is create.");
+  WRITE_LOG(kTag, "Launcher is started.");
+  WRITE_LOG(kTag, "Log file is create.");
 
   ResourceManager& resources = ResourceManager::Instance();
   resources.m_nLauncherType = ReadLauncherType(LauncherFolder());
-  WriteLog(g_pLogFile, kTag, __LINE__,
-           resources.m_nLauncherType == LAUNCHER_LINEPOD ? "Launcher LinePOD." : "Launcher KORU.");
+  WRITE_LOG(kTag, resources.m_nLauncherType == LAUNCHER_LINEPOD ? "Launcher LinePOD." : "Launcher KORU.");
 
   const std::string commandLine(host::TrimWhitespace(m_strCommandLine));
   if (!HasPortalMarker(commandLine)) {
@@ -72,8 +71,7 @@ BOOL CVAVezedudoApp::InitInstance() {
   const LaunchParameterParse parse = ParseLaunchParameters(parameters);
   SetLaunchParameters(parse.fields.launchArgs, parse.fields.gameCode, parse.fields.configUrl);
   if (parse.error != LaunchParameterError::None) {
-    WriteLog(g_pLogFile, kTag, __LINE__,
-             parse.error == LaunchParameterError::TooManyFields ? "Validity parameter is not(1)."
+    WRITE_LOG(kTag, parse.error == LaunchParameterError::TooManyFields ? "Validity parameter is not(1)."
                                                                 : "Validity parameter is not(2).");
     RunMainWindow(false);
     m_nExitStatus = 1;
@@ -84,7 +82,7 @@ BOOL CVAVezedudoApp::InitInstance() {
 
   if (ChecksLauncherUpdate(m_strGameCode)) {
     // The self-update arrives with its own change; until then every start goes on.
-    WriteLog(g_pLogFile, kTag, __LINE__, "Launcher update check is not available; start goes on.");
+    WRITE_LOG(kTag, "Launcher update check is not available; start goes on.");
   }
 
   if (WantsP2PHelper(m_strGameCode)) {
@@ -120,7 +118,7 @@ int CVAVezedudoApp::RunMainWindow(bool initDialog) {
 int CVAVezedudoApp::ExitInstance() {
   m_hMutex.reset();
   if (m_pLogFile) {
-    if (g_pLogFile == m_pLogFile.get()) g_pLogFile = nullptr;
+    if (ProcessLog() == m_pLogFile.get()) SetProcessLog(nullptr);
     m_pLogFile.reset();
   }
   SetMainWindow(host::kNoWindow);

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/host_options.h"
-#include "app/log.h"
+#include "base/log.h"
 #include "platform/named_mutex.h"
 #include "platform/window_messages.h"
 

@@ -1,6 +1,7 @@
 #include "app/work_thread.h"
 
 #include "app/callback_handler.h"
+#include "base/error_codes.h"
 
 namespace veliro {
 

@@ -4,14 +4,14 @@
 #include <optional>
 #include <string>
 
-#include "app/log.h"
-#include "app/message_box.h"
+#include "base/log.h"
+#include "base/message_box.h"
 #include "config/game_codes.h"
 #include "config/hub_launcher_database.h"
-#include "config/launcher_folder.h"
+#include "base/launcher_folder.h"
 #include "config/server_fetch.h"
 #include "config/server_text_file.h"
-#include "config/ui_language.h"
+#include "base/ui_language.h"
 #include "platform/files.h"
 #include "platform/ini.h"
 #include "platform/last_error.h"
@@ -39,13 +39,13 @@ std::string IniText(std::string_view section, std::string_view key, std::size_t 
 
 void LogException(const char* tag, int line, const char* what) {
   const std::string text(host::FitToBuffer(what, kExceptionTextCapacity + 1));
-  WriteLog(g_pLogFile, tag, line, "Exception Error : %s", text.c_str());
+  WriteLog(ProcessLog(), tag, line, "Exception Error : %s", text.c_str());
 }
 
 }  // namespace
 
 BOOL CConfigAction::Run(LAUNCHER_CONFIG* pConfig) {
-  WriteLog(g_pLogFile, kRunTag, __LINE__, "CConfigAction::Run Function is Start.");
+  WRITE_LOG(kRunTag, "CConfigAction::Run Function is Start.");
   SetError(0);
   try {
     if (pConfig->szConfigURL.empty()) {
@@ -58,14 +58,14 @@ BOOL CConfigAction::Run(LAUNCHER_CONFIG* pConfig) {
       body = FetchServerText(pConfig->szConfigURL);
     }
     if (!body) {
-      WriteLog(g_pLogFile, kRunTag, __LINE__, "CConfigAction::Run Function HttpConnection Error.");
+      WRITE_LOG(kRunTag, "CConfigAction::Run Function HttpConnection Error.");
       SetError(ERROR_CONFIG_FETCH);
       return FALSE;
     }
 
     const std::string iniPath = LauncherFilePath(CONFIG_INI_NAME);
     if (!StoreServerTextFile(iniPath, *body)) {
-      WriteLog(g_pLogFile, kRunTag, __LINE__, "CConfigAction::Run Function file open Error.");
+      WRITE_LOG(kRunTag, "CConfigAction::Run Function file open Error.");
       return FALSE;
     }
 
@@ -76,11 +76,11 @@ BOOL CConfigAction::Run(LAUNCHER_CONFIG* pConfig) {
     }
 
     if (IsQelGameCode(pConfig->szGameCode) && !LoadQEL_XMLFile(pConfig)) {
-      WriteLog(g_pLogFile, kRunTag, __LINE__, "CConfigAction::Run Function LoadQEL_XMLFile Error.");
+      WRITE_LOG(kRunTag, "CConfigAction::Run Function LoadQEL_XMLFile Error.");
       return FALSE;
     }
     if (IsSunKeldarGameCode(pConfig->szGameCode)) {
-      WriteLog(g_pLogFile, kRunTag, __LINE__, "CConfigAction::Run Function SunKeldar Action.");
+      WRITE_LOG(kRunTag, "CConfigAction::Run Function SunKeldar Action.");
       // The extra file's outcome does not decide the configuration.
       if (pConfig->szDownloadURL.str().find(".ini") != std::string::npos) LoadDVerFile(pConfig);
     }
@@ -90,7 +90,7 @@ BOOL CConfigAction::Run(LAUNCHER_CONFIG* pConfig) {
     return FALSE;
   }
 
-  WriteLog(g_pLogFile, kRunTag, __LINE__, "CConfigAction::Run Function is End.");
+  WRITE_LOG(kRunTag, "CConfigAction::Run Function is End.");
   return TRUE;
 }
 
@@ -127,7 +127,7 @@ BOOL CConfigAction::CheckINIFile(std::string_view iniPath, LAUNCHER_CONFIG* pCon
     LogException(kIniTag, __LINE__, error.what());
     return FALSE;
   }
-  WriteLog(g_pLogFile, kIniTag, __LINE__, "end.");
+  WRITE_LOG(kIniTag, "end.");
   return TRUE;
 }
 

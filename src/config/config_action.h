@@ -5,17 +5,10 @@
 
 #include <string_view>
 
+#include "base/error_codes.h"
 #include "config/base_action.h"
 
 namespace veliro {
-
-// Error codes of the configuration (shown through the action manager's error table).
-inline constexpr int ERROR_CONFIG_NO_URL = 303;
-inline constexpr int ERROR_CONFIG_FETCH = 304;
-inline constexpr int ERROR_CONFIG_NO_UI_URL = 305;
-// An unexpected failure inside the action ("unknown error during configuration").
-inline constexpr int ERROR_CONFIG_UNEXPECTED = 306;
-inline constexpr int ERROR_CONFIG_FLAVOUR_FETCH = 501;
 
 class CConfigAction final : public CSingleAction<CConfigAction> {
  public:

@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "app/deployment.h"
+#include "base/deployment.h"
 #include "config/game_codes.h"
-#include "config/launcher_folder.h"
+#include "base/launcher_folder.h"
 #include "config/server_fetch.h"
 #include "config/server_text_file.h"
 #include "platform/files.h"

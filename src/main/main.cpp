@@ -11,10 +11,9 @@
 
 #include "app/headless_face.h"
 #include "app/host_options.h"
-#include "app/message_box.h"
+#include "base/face.h"
 #include "app/vavezedudo_app.h"
-#include "config/launcher_folder.h"
-#include "config/setting_action.h"
+#include "base/launcher_folder.h"
 #include "platform/paths.h"
 
 namespace {
@@ -48,15 +47,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "veliro-launcher: no window in this build, running headless\n");
   }
   auto face = std::make_shared<veliro::HeadlessFace>(options, stdout);
-  veliro::SetMessageBoxService(face);
-  veliro::CSettingAction::SetFolderPicker(
-      [face](host::HWND, std::string_view, UINT) { return face->PickFolder(); });
+  veliro::SetUserFace(face);
 
   veliro::CVAVezedudoApp& app = veliro::CVAVezedudoApp::Instance();
   app.Prepare(options, veliro::LauncherArgumentPart(commandLine.launcherArguments), face);
   const BOOL ran = app.InitInstance();
   const int status = app.ExitInstance();
-  veliro::SetMessageBoxService(nullptr);
-  veliro::CSettingAction::SetFolderPicker({});
+  veliro::SetUserFace(nullptr);
   return ran ? status : 1;
 }

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "platform/text.h"
 
 namespace veliro::net {
@@ -10,7 +10,7 @@ namespace veliro::net {
 void LogExceptionError(const char* functionTag, int line, const std::exception& error) {
   constexpr std::size_t kMessageCapacity = 1024;
   const std::string message(host::CutToUtf16Units(error.what(), kMessageCapacity));
-  WriteLog(g_pLogFile, functionTag, line, "Exception Error : %s", message.c_str());
+  WriteLog(ProcessLog(), functionTag, line, "Exception Error : %s", message.c_str());
 }
 
 }  // namespace veliro::net

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "net/transfer_options.h"
+#include "base/transfer_options.h"
 
 namespace veliro {
 
@@ -18,10 +18,10 @@ inline constexpr std::uint64_t kHttpConnectionMaxLength = 64ull * 1024 * 1024;
 // Fetches the whole body of `url` (status 200 and a Content-Length from 1 to
 // kHttpConnectionMaxLength required). The body is text: `text` receives it up to its first zero
 // byte. False when anything failed; `text` is then left empty.
-bool HttpConnection(std::string& text, std::string_view url, const net::TransferOptions& options = {});
+bool HttpConnection(std::string& text, std::string_view url, const TransferOptions& options = {});
 
 // Writes the first block of the body of `url` (at most 8192 bytes) to `file`. Returns the number of
 // bytes written, 0 when the status could not be queried, -1 on failure.
-int HttpConnectionReadFile(std::FILE* file, std::string_view url, const net::TransferOptions& options = {});
+int HttpConnectionReadFile(std::FILE* file, std::string_view url, const TransferOptions& options = {});
 
 }  // namespace veliro

@@ -3,7 +3,7 @@
 #include <exception>
 #include <string>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "net/exception_log.h"
 #include "net/http_session.h"
 #include "net/transfer_constants.h"
@@ -14,51 +14,51 @@ namespace {
 
 constexpr const char* kTag = "HttpGetFileSize";
 
-BOOL QuerySize(std::string_view url, std::uint64_t& size, DWORD& errorCode, const net::TransferOptions& options) {
-  WriteLog(g_pLogFile, kTag, __LINE__, "start.");
-  WriteLog(g_pLogFile, kTag, __LINE__, "InternetOpen");
+BOOL QuerySize(std::string_view url, std::uint64_t& size, DWORD& errorCode, const TransferOptions& options) {
+  WRITE_LOG(kTag, "start.");
+  WRITE_LOG(kTag, "InternetOpen");
   const auto session = net::HttpSession::Open(net::kPrimitiveAgent, options);
   if (!session) {
-    WriteLog(g_pLogFile, kTag, __LINE__, "hSession Error(%d).", host::GetLastError());
+    WRITE_LOG(kTag, "hSession Error(%d).", host::GetLastError());
     errorCode = HTTP_SIZE_NO_SESSION;
     return FALSE;
   }
-  WriteLog(g_pLogFile, kTag, __LINE__, "InternetOpenUrl(timeout : %d)", net::kLoggedOpenTimeout);
+  WRITE_LOG(kTag, "InternetOpenUrl(timeout : %d)", net::kLoggedOpenTimeout);
   const bool opened = net::OpenUrlReconnecting(*session, url, {}, [](int attempt) {
-    WriteLog(g_pLogFile, kTag, __LINE__, "ReConnection(iCount : %d, GetLastError : %d)", attempt,
+    WRITE_LOG(kTag, "ReConnection(iCount : %d, GetLastError : %d)", attempt,
              host::GetLastError());
   });
   if (!opened) {
-    WriteLog(g_pLogFile, kTag, __LINE__, "hConnect Error(%d).", host::GetLastError());
+    WRITE_LOG(kTag, "hConnect Error(%d).", host::GetLastError());
     errorCode = HTTP_SIZE_NOT_OPENED;
     return FALSE;
   }
-  WriteLog(g_pLogFile, kTag, __LINE__, "HttpQueryInfo : HTTP_QUERY_STATUS_CODE");
+  WRITE_LOG(kTag, "HttpQueryInfo : HTTP_QUERY_STATUS_CODE");
   const auto status = session->StatusCode();
   if (!status) {
-    WriteLog(g_pLogFile, kTag, __LINE__, "HttpQueryInfo Error(%d).", host::GetLastError());
+    WRITE_LOG(kTag, "HttpQueryInfo Error(%d).", host::GetLastError());
     errorCode = HTTP_SIZE_NO_STATUS;
     return FALSE;
   }
   if (*status != 200) {
-    WriteLog(g_pLogFile, kTag, __LINE__, "szStatus(%s) Error(%d).", std::to_string(*status).c_str(),
+    WRITE_LOG(kTag, "szStatus(%s) Error(%d).", std::to_string(*status).c_str(),
              host::GetLastError());
     errorCode = HTTP_SIZE_BAD_STATUS;
     return FALSE;
   }
-  WriteLog(g_pLogFile, kTag, __LINE__, "HttpQueryInfo : HTTP_QUERY_CONTENT_LENGTH");
+  WRITE_LOG(kTag, "HttpQueryInfo : HTTP_QUERY_CONTENT_LENGTH");
   const std::string lengthText = session->HeaderValue("Content-Length").value_or("");
-  WriteLog(g_pLogFile, kTag, __LINE__, "HTTP_QUERY_CONTENT_LENGTH : %s", lengthText.c_str());
+  WRITE_LOG(kTag, "HTTP_QUERY_CONTENT_LENGTH : %s", lengthText.c_str());
   // No (or no readable) length counts as 0, as the disk-space estimate expects.
   size = net::ParseContentLength(lengthText).value_or(0);
   session->CloseRequest();
-  WriteLog(g_pLogFile, kTag, __LINE__, "end.");
+  WRITE_LOG(kTag, "end.");
   return TRUE;
 }
 
 }  // namespace
 
-BOOL HttpGetFileSize(std::string_view url, std::uint64_t& size, DWORD& errorCode, const net::TransferOptions& options) {
+BOOL HttpGetFileSize(std::string_view url, std::uint64_t& size, DWORD& errorCode, const TransferOptions& options) {
   try {
     return QuerySize(url, size, errorCode, options);
   } catch (const std::exception& error) {

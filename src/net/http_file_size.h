@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "net/transfer_options.h"
+#include "base/transfer_options.h"
 #include "platform/win_types.h"
 
 namespace veliro {
@@ -18,6 +18,6 @@ inline constexpr DWORD HTTP_SIZE_NO_STATUS = 403;   // the status could not be q
 // The Content-Length of `url` (0 when the answer has none). On failure `errorCode` is set to one of
 // the codes above and `size` is left as it was.
 BOOL HttpGetFileSize(std::string_view url, std::uint64_t& size, DWORD& errorCode,
-                     const net::TransferOptions& options = {});
+                     const TransferOptions& options = {});
 
 }  // namespace veliro

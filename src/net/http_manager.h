@@ -8,7 +8,7 @@
 
 #include "net/or_internet.h"
 #include "net/transfer_constants.h"
-#include "net/transfer_options.h"
+#include "base/transfer_options.h"
 #include "platform/files.h"
 #include "platform/win_types.h"
 
@@ -16,7 +16,7 @@ namespace veliro {
 
 class CHttpManager {
  public:
-  explicit CHttpManager(const net::TransferOptions& options = {}) : m_internet(options) {}
+  explicit CHttpManager(const TransferOptions& options = {}) : m_internet(options) {}
   CHttpManager(const CHttpManager&) = delete;
   CHttpManager& operator=(const CHttpManager&) = delete;
   virtual ~CHttpManager() = default;

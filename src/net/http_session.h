@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "net/curl_handles.h"
-#include "net/transfer_options.h"
+#include "base/transfer_options.h"
 #include "platform/win_types.h"
 
 namespace veliro::net {

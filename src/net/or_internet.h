@@ -7,14 +7,14 @@
 #include <string_view>
 
 #include "net/http_session.h"
-#include "net/transfer_options.h"
+#include "base/transfer_options.h"
 #include "platform/win_types.h"
 
 namespace veliro {
 
 class COrInternet {
  public:
-  explicit COrInternet(const net::TransferOptions& options = {}) : m_options(options) {}
+  explicit COrInternet(const TransferOptions& options = {}) : m_options(options) {}
   COrInternet(const COrInternet&) = delete;
   COrInternet& operator=(const COrInternet&) = delete;
   virtual ~COrInternet();
@@ -35,7 +35,7 @@ class COrInternet {
   bool HasSession();  // sets the last error when there is none
   BOOL Fail();
 
-  net::TransferOptions m_options;
+  TransferOptions m_options;
   std::unique_ptr<net::HttpSession> m_session;
   DWORD m_dwLastError = 0;
 };

@@ -5,7 +5,7 @@
 #include <exception>
 #include <string>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "net/exception_log.h"
 #include "net/http_session.h"
 #include "net/transfer_constants.h"
@@ -20,7 +20,7 @@ static_assert(sizeof(long) == 8, "sizes are logged with %ld and must not be cut"
 // The file error in the words the caller's exception handler would have logged.
 void LogFileError(const char* tag, int line) {
   const std::string message = host::ErrorMessageText(host::GetLastError());
-  WriteLog(g_pLogFile, tag, line, "Exception Error : %s", message.c_str());
+  WriteLog(ProcessLog(), tag, line, "Exception Error : %s", message.c_str());
 }
 
 // The first byte position of a "bytes a-b/total" Content-Range.
@@ -33,13 +33,13 @@ std::optional<std::uint64_t> RangeStart(std::string_view contentRange) {
   return start;
 }
 
-BOOL QueryTargetSize(COrluneFile& target, const net::TransferOptions& options) {
+BOOL QueryTargetSize(COrluneFile& target, const TransferOptions& options) {
   const auto session = net::HttpSession::Open(net::kPrimitiveAgent, options);
   if (!session || !net::OpenUrlReconnecting(*session, target.GetUrl(), {})) return FALSE;
   if (session->StatusCode() != 200) return FALSE;
   const auto lengthText = session->HeaderValue("Content-Length");
   if (!lengthText) return FALSE;
-  WriteLog(g_pLogFile, "TargetSize", __LINE__, "HTTP_QUERY_CONTENT_LENGTH : %s", lengthText->c_str());
+  WRITE_LOG("TargetSize", "HTTP_QUERY_CONTENT_LENGTH : %s", lengthText->c_str());
   const auto length = net::ParseContentLength(*lengthText);
   if (!length) return FALSE;
   target.SetTotalSize(*length);
@@ -59,11 +59,11 @@ std::optional<std::uint64_t> ReceiveBody(net::HttpSession& session, COrluneFile&
   while (received < expected) {
     std::size_t got = 0;
     if (!session.Read(block.data(), block.size(), got)) {
-      WriteLog(g_pLogFile, kTag, __LINE__, "InternetReadFile is Error (%d)", host::GetLastError());
+      WRITE_LOG(kTag, "InternetReadFile is Error (%d)", host::GetLastError());
       break;
     }
     if (got == 0) {
-      WriteLog(g_pLogFile, kTag, __LINE__, "InternetReadFile is GetBytes(0)");
+      WRITE_LOG(kTag, "InternetReadFile is GetBytes(0)");
       break;
     }
     if (!target.Write(block.data(), got)) return std::nullopt;
@@ -76,7 +76,7 @@ std::optional<std::uint64_t> ReceiveBody(net::HttpSession& session, COrluneFile&
   return received;
 }
 
-PassResult DownloadPass(COrluneFile& target, int pass, DownloadProgress* progress, const net::TransferOptions& options) {
+PassResult DownloadPass(COrluneFile& target, int pass, DownloadProgress* progress, const TransferOptions& options) {
   constexpr const char* kTag = "TargetDownload";
   const std::uint64_t expected = target.GetTotalSize();
   std::uint64_t received = 0;
@@ -102,9 +102,9 @@ PassResult DownloadPass(COrluneFile& target, int pass, DownloadProgress* progres
 
   const auto status = session->StatusCode();
   if (!status) {
-    WriteLog(g_pLogFile, kTag, __LINE__, "Error : %d", host::GetLastError());
+    WRITE_LOG(kTag, "Error : %d", host::GetLastError());
   } else {
-    WriteLog(g_pLogFile, kTag, __LINE__, "HTTP_QUERY_STATUS_CODE : %s", std::to_string(*status).c_str());
+    WRITE_LOG(kTag, "HTTP_QUERY_STATUS_CODE : %s", std::to_string(*status).c_str());
     if ((*status == 200 || *status == 206) && expected != 0) {
       // A 200 to a continuation is the whole file: it replaces what is on disk rather than follow
       // it. A 206 is appended only when it starts where the file ends.
@@ -126,9 +126,9 @@ PassResult DownloadPass(COrluneFile& target, int pass, DownloadProgress* progres
   session->CloseRequest();
   if (complete) return PassResult::Complete;
   if (pass == kDownloadPasses - 1) {
-    WriteLog(g_pLogFile, kTag, __LINE__, "nReTryCount (%d).", pass);
+    WRITE_LOG(kTag, "nReTryCount (%d).", pass);
   } else {
-    WriteLog(g_pLogFile, kTag, __LINE__, "dwFileSize(%ld) == dwTotalSize(%ld)", static_cast<long>(expected),
+    WRITE_LOG(kTag, "dwFileSize(%ld) == dwTotalSize(%ld)", static_cast<long>(expected),
              static_cast<long>(received));
   }
   return PassResult::Incomplete;
@@ -136,7 +136,7 @@ PassResult DownloadPass(COrluneFile& target, int pass, DownloadProgress* progres
 
 }  // namespace
 
-BOOL TargetSize(COrluneFile& target, const net::TransferOptions& options) {
+BOOL TargetSize(COrluneFile& target, const TransferOptions& options) {
   try {
     return QueryTargetSize(target, options);
   } catch (const std::exception& error) {
@@ -145,7 +145,7 @@ BOOL TargetSize(COrluneFile& target, const net::TransferOptions& options) {
   }
 }
 
-BOOL TargetDownload(COrluneFile& target, DownloadProgress* progress, const net::TransferOptions& options) {
+BOOL TargetDownload(COrluneFile& target, DownloadProgress* progress, const TransferOptions& options) {
   try {
     for (int pass = 0; pass < kDownloadPasses; ++pass) {
       switch (DownloadPass(target, pass, progress, options)) {

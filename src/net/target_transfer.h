@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "install/orlune_file.h"
-#include "net/transfer_options.h"
+#include "net/orlune_file.h"
+#include "base/transfer_options.h"
 #include "platform/win_types.h"
 
 namespace veliro {
@@ -26,11 +26,11 @@ inline constexpr int kDownloadPasses = 5;
 
 // Asks the server for the size of the target's URL (status 200 and a Content-Length required) and
 // stores it as the target's expected size.
-BOOL TargetSize(COrluneFile& target, const net::TransferOptions& options = {});
+BOOL TargetSize(COrluneFile& target, const TransferOptions& options = {});
 
 // Downloads the target's URL into its local file until the file has exactly the expected size,
 // continuing the bytes already there on the first pass and starting from an empty file on each of
 // up to four more. `progress` may be null. The target is closed when this returns.
-BOOL TargetDownload(COrluneFile& target, DownloadProgress* progress, const net::TransferOptions& options = {});
+BOOL TargetDownload(COrluneFile& target, DownloadProgress* progress, const TransferOptions& options = {});
 
 }  // namespace veliro

@@ -1,6 +1,6 @@
 #include "patch/addon_mode.h"
 
-#include "config/launcher_folder.h"
+#include "base/launcher_folder.h"
 #include "patch/vavezedudo_addon.h"
 #include "platform/ini.h"
 

@@ -105,7 +105,7 @@ std::unique_ptr<CPatchCommand> CCommandCreateShortCut::Clone() const {
   return std::make_unique<CCommandCreateShortCut>(*this);
 }
 
-int CCommandCreateShortCut::Execute(CallBackHandler* /*handler*/) {
+int CCommandCreateShortCut::Execute(const JobContext& /*context*/) {
   const std::string entryPath = DesktopEntryPath(LinkFile());
   if (!host::ReplaceFileContent(entryPath, DesktopEntryText(Target(), LinkFile(), m_strIcon))) {
     return 0;

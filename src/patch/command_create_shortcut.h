@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "base/job_context.h"
 #include "patch/patch_command.h"
 
 namespace veliro {
@@ -32,7 +33,7 @@ class CCommandCreateShortCut : public CCommand2Param {
   int GetType() const override { return CMD_SHORTCUT; }
   std::unique_ptr<CPatchCommand> Clone() const override;
   // Writes (or overwrites) the entry; 1 when it was written, else 0.
-  int Execute(CallBackHandler* handler) override;
+  int Execute(const JobContext& context) override;
 
   const std::string& Target() const noexcept { return m_strParam1; }
   const std::string& LinkFile() const noexcept { return m_strParam2; }

@@ -5,7 +5,7 @@
 
 namespace veliro {
 
-int CCommandDelFile::Execute(CallBackHandler* /*handler*/) {
+int CCommandDelFile::Execute(const JobContext& /*context*/) {
   ClearReadOnly(m_strPath);
   host::DeleteFile(m_strPath);
   return 1;

@@ -1,6 +1,7 @@
 #pragma once
 // "del": removes a file of the client (patch lists and install commands).
 
+#include "base/job_context.h"
 #include "patch/exec_path_command.h"
 
 namespace veliro {
@@ -9,7 +10,7 @@ class CCommandDelFile : public CExecPathCommand {
  public:
   using CExecPathCommand::CExecPathCommand;
   // Deletes the file, read-only or not. Always 1: a file that stays is not the list's concern.
-  int Execute(CallBackHandler* handler) override;
+  int Execute(const JobContext& context) override;
 };
 
 }  // namespace veliro

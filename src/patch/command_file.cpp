@@ -3,7 +3,7 @@
 #include <array>
 #include <optional>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "patch/addon_mode.h"
 #include "patch/file_preparation.h"
 #include "patch/vavezedudo_addon.h"
@@ -62,8 +62,7 @@ int CCommandFile::NeedUpdate() {
     if (const auto info = g_VAVezedudoAddOn.GetFileInfo(m_strTargetPath)) {
       state = FileState{info->size, info->lastWrite};
     } else {
-      WriteLog(g_pLogFile, "CCommandFile::NeedUpdate", __LINE__,
-               "It could not obtain file information (%s).", m_strTargetPath.c_str());
+      WRITE_LOG("CCommandFile::NeedUpdate", "It could not obtain file information (%s).", m_strTargetPath.c_str());
       return 1;
     }
   } else {
@@ -75,14 +74,12 @@ int CCommandFile::NeedUpdate() {
   const auto listSize = static_cast<unsigned long long>(m_ullFileSize);
   const auto fileSize = static_cast<unsigned long long>(state->size);
   if (m_eSizeCompare == CMP_SNE && listSize != fileSize) {
-    WriteLog(g_pLogFile, "CCommandFile::NeedUpdate", __LINE__,
-             "The file size is different.(%s, %llu != %llu)", m_strTargetPath.c_str(), listSize,
+    WRITE_LOG("CCommandFile::NeedUpdate", "The file size is different.(%s, %llu != %llu)", m_strTargetPath.c_str(), listSize,
              fileSize);
     return 1;
   }
   if (m_eSizeCompare == CMP_SG && listSize > fileSize) {
-    WriteLog(g_pLogFile, "CCommandFile::NeedUpdate", __LINE__,
-             "The file size is different.(%s, %llu > %llu)", m_strTargetPath.c_str(), listSize,
+    WRITE_LOG("CCommandFile::NeedUpdate", "The file size is different.(%s, %llu > %llu)", m_strTargetPath.c_str(), listSize,
              fileSize);
     return 1;
   }
@@ -90,21 +87,19 @@ int CCommandFile::NeedUpdate() {
   const SYSTEMTIME fileTime = SystemTimeFromFileTime(state->lastWrite);
   const int order = CompareListTime(m_stTime, fileTime);
   if (m_eTimeCompare == CMP_TNE && order != 0) {
-    WriteLog(g_pLogFile, "CCommandFile::NeedUpdate", __LINE__,
-             "The file time is different (CMP_TNE).(%s, %s != %s)", m_strTargetPath.c_str(),
+    WRITE_LOG("CCommandFile::NeedUpdate", "The file time is different (CMP_TNE).(%s, %s != %s)", m_strTargetPath.c_str(),
              FormatSystemTime(m_stTime).c_str(), FormatSystemTime(fileTime).c_str());
     return 1;
   }
   if (m_eTimeCompare == CMP_TG && order > 0) {
-    WriteLog(g_pLogFile, "CCommandFile::NeedUpdate", __LINE__,
-             "The file time is different (CMP_TG).(%s, %s != %s)", m_strTargetPath.c_str(),
+    WRITE_LOG("CCommandFile::NeedUpdate", "The file time is different (CMP_TG).(%s, %s != %s)", m_strTargetPath.c_str(),
              FormatSystemTime(m_stTime).c_str(), FormatSystemTime(fileTime).c_str());
     return 1;
   }
   return 0;
 }
 
-int CCommandFile::Execute(CallBackHandler* /*handler*/) {
+int CCommandFile::Execute(const JobContext& /*context*/) {
   CreateFolderPath(host::WindowsParentFolder(m_strTargetPath));
   ClearReadOnly(m_strTargetPath);
   if (host::GetFileSize(m_strTargetPath)) ApplyListTime(m_strTargetPath);

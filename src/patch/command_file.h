@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/job_context.h"
 #include "patch/patch_command.h"
 #include "patch/system_time.h"
 
@@ -41,7 +42,7 @@ class CCommandFile : public CPatchCommand {
   int GetType() const override { return CMD_FILE; }
   // Re-times the existing target to the list time (creating its folder first). Always 1: a missing
   // target is left missing, and the patch job's second NeedUpdate reports it.
-  int Execute(CallBackHandler* handler) override;
+  int Execute(const JobContext& context) override;
   int GetPath(std::string& path) const override;
   std::uint64_t GetTotalSize() const override { return m_ullFileSize; }
   std::uint64_t GetFileSize() const override { return m_ullFileSize; }

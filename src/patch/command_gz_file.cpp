@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "app/log.h"
-#include "install/orlune_file.h"
+#include "base/log.h"
+#include "net/orlune_file.h"
 #include "net/target_transfer.h"
 #include "patch/addon_mode.h"
 #include "patch/file_preparation.h"
@@ -23,7 +23,7 @@ constexpr std::string_view kGzSuffix = ".gz";
 std::optional<int> LoggedFileSize(int line, const std::string& path) {
   const auto size = host::GetFileSize(path);
   if (!size) {
-    WriteLog(g_pLogFile, "CCommandGZFile::ExcuteGzFile", line, "File not found (%s).",
+    WriteLog(ProcessLog(), "CCommandGZFile::ExcuteGzFile", line, "File not found (%s).",
              path.c_str());
     return std::nullopt;
   }
@@ -33,16 +33,17 @@ std::optional<int> LoggedFileSize(int line, const std::string& path) {
 // Fetches the compressed file into place; the progress display names the file being fetched.
 // A failed download leaves what arrived, which the next attempt continues.
 bool DownloadCompressed(const std::string& compressedPath, const std::string& url,
-                        CallBackHandler* handler) {
+                        const JobContext& context) {
   COrluneFile target;
   target.SetFilePath(compressedPath);
   target.SetUrl(url);
   std::optional<HandlerDownloadProgress> progress;
-  if (handler) {
-    handler->m_strItem = DisplayedFileName(url);
-    progress.emplace(*handler);
+  if (context.progress) {
+    context.progress->m_strItem = DisplayedFileName(url);
+    progress.emplace(*context.progress);
   }
-  return TargetSize(target) && TargetDownload(target, progress ? &*progress : nullptr);
+  return TargetSize(target, context.transfer) &&
+         TargetDownload(target, progress ? &*progress : nullptr, context.transfer);
 }
 
 }  // namespace
@@ -60,49 +61,49 @@ CCommandGZFile::CCommandGZFile(FileCommandPaths paths, const SYSTEMTIME& listTim
     : CCommandFile(std::move(paths), listTime, fileSize, timeMode, sizeMode),
       m_ullCompressedSize(compressedSize) {}
 
-int CCommandGZFile::Execute(CallBackHandler* handler) {
+int CCommandGZFile::Execute(const JobContext& context) {
   const bool addOnGameCode = IsAddOnGameCode(ReadConfiguredGameCode());
   const std::string& localBase = addOnGameCode ? m_strTempPath : m_strTargetPath;
   CreateFolderPath(host::WindowsParentFolder(localBase));
   const std::string compressedPath = localBase + std::string(kGzSuffix);
   if (host::PathExists(compressedPath)) ClearReadOnly(compressedPath);
-  if (!DownloadCompressed(compressedPath, m_strUrl + std::string(kGzSuffix), handler)) return 0;
-  WriteLog(g_pLogFile, "CCommandGZFile::Execute", __LINE__, "TargetDownload out");
+  if (!DownloadCompressed(compressedPath, m_strUrl + std::string(kGzSuffix), context)) return 0;
+  WRITE_LOG("CCommandGZFile::Execute", "TargetDownload out");
   ClearReadOnly(m_strTargetPath);
-  return InstallDownloaded(compressedPath, handler);
+  return InstallDownloaded(compressedPath, context);
 }
 
 int CCommandGZFile::InstallDownloaded(const std::string& compressedPath,
-                                      CallBackHandler* handler) {
+                                      const JobContext& context) {
   const bool addOnGameCode = IsAddOnGameCode(ReadConfiguredGameCode());
   if (addOnGameCode) ClearReadOnly(m_strTempPath);
   if (!addOnGameCode || !g_VAVezedudoAddOn.IsLoaded()) {
-    if (!UnGz(compressedPath, m_strTargetPath, handler)) return 0;
+    if (!UnGz(compressedPath, m_strTargetPath, context.stop())) return 0;
     ApplyListTime(m_strTargetPath);
     return 1;
   }
-  if (ExcuteGzFile(compressedPath, m_strTempPath, handler) == 0) {
-    WriteLog(g_pLogFile, "CCommandGZFile::Execute", __LINE__, "ExcuteGzFile Error");
+  if (ExcuteGzFile(compressedPath, m_strTempPath, context) == 0) {
+    WRITE_LOG("CCommandGZFile::Execute", "ExcuteGzFile Error");
     return 0;
   }
-  WriteLog(g_pLogFile, "CCommandGZFile::Execute", __LINE__, "ExcuteGzFile out");
+  WRITE_LOG("CCommandGZFile::Execute", "ExcuteGzFile out");
   return 1;
 }
 
 int CCommandGZFile::ExcuteGzFile(const std::string& compressedPath,
-                                 const std::string& temporaryPath, CallBackHandler* handler) {
+                                 const std::string& temporaryPath, const JobContext& context) {
   if (const auto size = LoggedFileSize(__LINE__, compressedPath)) {
-    WriteLog(g_pLogFile, "CCommandGZFile::ExcuteGzFile", __LINE__, "Gz File Size (%d).", *size);
+    WRITE_LOG("CCommandGZFile::ExcuteGzFile", "Gz File Size (%d).", *size);
   }
-  if (!UnGz(compressedPath, temporaryPath, handler)) return 0;
+  if (!UnGz(compressedPath, temporaryPath, context.stop())) return 0;
   if (const auto size = LoggedFileSize(__LINE__, temporaryPath)) {
-    WriteLog(g_pLogFile, "CCommandGZFile::ExcuteGzFile", __LINE__, "Target File Size (%d).", *size);
+    WRITE_LOG("CCommandGZFile::ExcuteGzFile", "Target File Size (%d).", *size);
   }
   host::DeleteFile(compressedPath);
   ApplyListTime(temporaryPath);
   const bool updated = g_VAVezedudoAddOn.UpdateFileFromSrcFile(m_strTargetPath, temporaryPath);
   if (!updated) {
-    WriteLog(g_pLogFile, "CCommandGZFile::ExcuteGzFile", __LINE__, "File updates failed (%s).",
+    WRITE_LOG("CCommandGZFile::ExcuteGzFile", "File updates failed (%s).",
              m_strTargetPath.c_str());
   }
   host::DeleteFile(temporaryPath);

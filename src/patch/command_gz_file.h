@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/job_context.h"
 #include "patch/command_file.h"
 
 namespace veliro {
@@ -20,17 +21,17 @@ class CCommandGZFile : public CCommandFile {
   // Downloads "<url>.gz" next to the target (under "%InstallPath%\Patch\" for an add-on game
   // code), decodes it into place and re-times it. 1 on success; 0 when the download or the
   // decoding failed, with the target as it was and the compressed file left on disk.
-  int Execute(CallBackHandler* handler) override;
+  int Execute(const JobContext& context) override;
   std::uint64_t GetTotalSize() const override { return m_ullCompressedSize + m_ullFileSize; }
 
   // The steps after the download: decodes `compressedPath` into the target (or, in add-on mode,
   // hands it to the module through ExcuteGzFile) and re-times it.
-  int InstallDownloaded(const std::string& compressedPath, CallBackHandler* handler);
+  int InstallDownloaded(const std::string& compressedPath, const JobContext& context);
 
   // Add-on mode: decodes `compressedPath` into `temporaryPath`, re-times it and hands it to the
   // add-on module as the new content of the target. The temporary file is deleted either way.
   int ExcuteGzFile(const std::string& compressedPath, const std::string& temporaryPath,
-                   CallBackHandler* handler);
+                   const JobContext& context);
 
   std::uint64_t CompressedSize() const noexcept { return m_ullCompressedSize; }
 

@@ -36,7 +36,7 @@ std::unique_ptr<CPatchCommand> CCommandMkDir::Clone() const {
   return std::make_unique<CCommandMkDir>(*this);
 }
 
-int CCommandMkDir::Execute(CallBackHandler* /*handler*/) {
+int CCommandMkDir::Execute(const JobContext& /*context*/) {
   if (HasRegPathPrefix(m_strPath)) {
     return CreateRegistryKey(std::string_view(m_strPath).substr(kRegPathPrefix.size()));
   }

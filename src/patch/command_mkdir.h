@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "base/job_context.h"
 #include "patch/patch_command.h"
 
 namespace veliro {
@@ -17,7 +18,7 @@ class CCommandMkDir : public CPatchCommand {
   // A registry key: 1 when it could be created or opened, 0 otherwise (HKCR included: install
   // scripts may only create keys under the machine and the user). A folder: one level is created
   // and the result is always 1.
-  int Execute(CallBackHandler* handler) override;
+  int Execute(const JobContext& context) override;
   int GetPath(std::string& path) const override;
 
  private:

@@ -5,7 +5,7 @@
 
 namespace veliro {
 
-int CCommandRmDir::Execute(CallBackHandler* /*handler*/) {
+int CCommandRmDir::Execute(const JobContext& /*context*/) {
   ClearReadOnly(m_strPath);
   host::RemoveDirectory(m_strPath);
   return 1;

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "platform/files.h"
 #include "platform/last_error.h"
 #include "platform/paths.h"
@@ -72,7 +72,7 @@ std::optional<std::string> PrepareSelfExtractingInstaller(std::string_view comma
   return copy + " /q /t:\"" + extractFolder + "\"";
 }
 
-int CCommandRunFile::Execute(CallBackHandler* /*handler*/) {
+int CCommandRunFile::Execute(const JobContext& /*context*/) {
   if (m_pOption && !m_pOption->Test()) return 0;
   std::string commandLine = m_strCommandLine;
   if (commandLine.find(kQuietSwitch) != std::string::npos) {
@@ -80,7 +80,7 @@ int CCommandRunFile::Execute(CallBackHandler* /*handler*/) {
     if (!prepared) return 0;
     commandLine = std::move(*prepared);
   }
-  WriteLog(g_pLogFile, "CCommandRunFile::Execute", __LINE__, "str : %s", commandLine.c_str());
+  WRITE_LOG("CCommandRunFile::Execute", "str : %s", commandLine.c_str());
   auto process = host::CreateProcess(commandLine);
   if (!process) return static_cast<int>(host::GetLastError());
   if (m_bWait) process->Wait(host::INFINITE);

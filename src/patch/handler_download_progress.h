@@ -1,17 +1,17 @@
 #pragma once
-// Passes a file download's progress on to a job's CallBackHandler: the current file's size and
+// Passes a file download's progress on to a job's progress sink: the current file's size and
 // bytes, and the running count of bytes received.
 
 #include <cstdint>
 
-#include "app/callback_handler.h"
+#include "base/progress_sink.h"
 #include "net/target_transfer.h"
 
 namespace veliro {
 
 class HandlerDownloadProgress : public DownloadProgress {
  public:
-  explicit HandlerDownloadProgress(CallBackHandler& handler) : handler_(handler) {}
+  explicit HandlerDownloadProgress(ProgressSink& handler) : handler_(handler) {}
 
   void SetCurrentFileSize(std::uint64_t size) override { handler_.m_nStepTotal = size; }
   void BlockReceived(std::uint64_t fileBytes, std::uint64_t blockBytes) override {
@@ -21,7 +21,7 @@ class HandlerDownloadProgress : public DownloadProgress {
   void Notify() override { handler_.Notify(); }
 
  private:
-  CallBackHandler& handler_;
+  ProgressSink& handler_;
 };
 
 }  // namespace veliro

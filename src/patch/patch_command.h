@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-namespace veliro {
+#include "base/job_context.h"
 
-class CallBackHandler;
+namespace veliro {
 
 // GetType codes. "del", "rmdir" and "run" share CMD_EXEC: the patch job keeps them whatever
 // their state, because they are cheap and their effect is not measured in bytes.
@@ -33,7 +33,7 @@ class CPatchCommand {
   virtual int GetType() const = 0;
   // A copy for the commands that are plain data; none (nullptr) for the others.
   virtual std::unique_ptr<CPatchCommand> Clone() const { return nullptr; }
-  virtual int Execute(CallBackHandler* /*handler*/) { return 0; }
+  virtual int Execute(const JobContext& /*context*/) { return 0; }
   // The main path: the target for file commands, the first argument for the others. Always 1.
   virtual int GetPath(std::string& path) const = 0;
   // Bytes of work, for progress.

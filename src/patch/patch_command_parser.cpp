@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "patch/argument_reader.h"
 #include "patch/command_create_shortcut.h"
 #include "patch/command_del_file.h"
@@ -60,8 +60,7 @@ bool IsSafeListPath(const std::string& path, const MacroTable& macros) {
   if (host::IsSafeRelativePath(path) && host::IsSafeRelativePath(ExpandedMacros(path, macros))) {
     return true;
   }
-  WriteLog(g_pLogFile, "CreatePatchListCommand", __LINE__,
-           "The path leaves the install folder (%s).", path.c_str());
+  WRITE_LOG("CreatePatchListCommand", "The path leaves the install folder (%s).", path.c_str());
   return false;
 }
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "patch/patch_command_parser.h"
 #include "platform/last_error.h"
 #include "platform/paths.h"
@@ -100,8 +100,7 @@ BOOL CPatchList::Load(std::string_view listPath, std::uint64_t& total, const Mac
   std::string line;
   for (LineRead read; (read = ReadLine(file.get(), line)) != LineRead::End;) {
     if (read == LineRead::OverLong) {
-      WriteLog(g_pLogFile, "CPatchList::Load", __LINE__,
-               "A line longer than %zu bytes is skipped.", kMaxLineBytes);
+      WRITE_LOG("CPatchList::Load", "A line longer than %zu bytes is skipped.", kMaxLineBytes);
       continue;
     }
     // The list is text in the system's code page; a line that is not well-formed text names no

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "platform/files.h"
 #include "platform/last_error.h"
 #include "platform/paths.h"
@@ -21,10 +21,16 @@ struct GzCloser {
 using GzReader = std::unique_ptr<std::remove_pointer_t<gzFile>, GzCloser>;
 
 // Copies the decoded stream into `output`; false on a decoding error (last error
-// ERROR_INVALID_DATA) or a write error (the last error the write set).
-bool DecodeInto(gzFile input, host::FileReplacement& output, std::size_t blockSize) {
+// ERROR_INVALID_DATA), a write error (the last error the write set) or a stop request
+// (ERROR_OPERATION_ABORTED).
+bool DecodeInto(gzFile input, host::FileReplacement& output, std::size_t blockSize,
+                const std::stop_token& stop) {
   std::vector<char> block(blockSize);
   for (;;) {
+    if (stop.stop_requested()) {
+      host::SetLastError(host::ERROR_OPERATION_ABORTED);
+      return false;
+    }
     const int read = gzread(input, block.data(), static_cast<unsigned>(block.size()));
     if (read < 0) break;
     if (read == 0) {
@@ -43,7 +49,7 @@ bool DecodeInto(gzFile input, host::FileReplacement& output, std::size_t blockSi
 }  // namespace
 
 bool UnGz(std::string_view compressedPath, std::string_view outputPath,
-          CallBackHandler* /*handler*/, std::size_t blockSize) {
+          const std::stop_token& stop, std::size_t blockSize) {
   if (blockSize == 0) blockSize = kUnGzBlockSize;
   const auto hostCompressed = host::ToHostPath(compressedPath);
   if (!hostCompressed) return false;
@@ -57,14 +63,14 @@ bool UnGz(std::string_view compressedPath, std::string_view outputPath,
   // The decoded bytes go to a file of their own beside the target and replace it (keeping its
   // permissions, so a patched program stays runnable) only once every member and trailer checked.
   auto output = host::FileReplacement::Begin(outputPath);
-  bool decoded = output && DecodeInto(input.get(), *output, blockSize);
+  bool decoded = output && DecodeInto(input.get(), *output, blockSize, stop);
   if (gzclose_r(input.release()) != Z_OK && decoded) {
     host::SetLastError(host::ERROR_INVALID_DATA);
     decoded = false;
   }
   if (!decoded || !output->Commit()) {
     const DWORD error = host::GetLastError();
-    WriteLog(g_pLogFile, "UnGz", __LINE__, "UnGz failed (%s -> %s, %u).",
+    WRITE_LOG("UnGz", "UnGz failed (%s -> %s, %u).",
              std::string(compressedPath).c_str(), std::string(outputPath).c_str(),
              static_cast<unsigned>(error));
     return false;

@@ -2,11 +2,10 @@
 // Decoding of the patch server's gzip files (patched files and the patch list).
 
 #include <cstddef>
+#include <stop_token>
 #include <string_view>
 
 namespace veliro {
-
-class CallBackHandler;
 
 inline constexpr std::size_t kUnGzBlockSize = 16384;
 
@@ -15,9 +14,10 @@ inline constexpr std::size_t kUnGzBlockSize = 16384;
 // is. The output is written to a temporary file beside it and renamed into place (with the old
 // file's permissions) only when all of it decoded, so a reader never sees a half-written file and a
 // failure leaves the old one intact.
-// On success the compressed file is deleted; on failure it stays for inspection. `handler` is not
-// used (progress is reported by the download, not by the decoding).
-bool UnGz(std::string_view compressedPath, std::string_view outputPath, CallBackHandler* handler,
+// On success the compressed file is deleted; on failure it stays for inspection. A stop request is
+// checked between blocks: the decode then ends as failed (ERROR_OPERATION_ABORTED), the target
+// untouched and the temporary file gone.
+bool UnGz(std::string_view compressedPath, std::string_view outputPath, const std::stop_token& stop = {},
           std::size_t blockSize = kUnGzBlockSize);
 
 }  // namespace veliro

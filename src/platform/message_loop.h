@@ -12,6 +12,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
+#include <memory>
+#include <optional>
 
 #include "platform/win_types.h"
 
@@ -44,5 +47,29 @@ class MessageLoop {
   // has started, the run ends as soon as it starts. Any thread may call it.
   virtual void EndModalLoop(int result) = 0;
 };
+
+// Runs `call` on the loop's owner thread and waits for its result, as a modal window of that thread
+// would: at once when the caller is the owner. nullopt when the loop ended before the call ran
+// (the queued call is destroyed, which wakes the waiting caller). An exception of the call comes
+// back to the caller.
+template <typename Result, typename Call>
+std::optional<Result> CallOnOwnerThread(MessageLoop& loop, Call call) {
+  if (loop.IsOwnerThread()) return call();
+  auto reply = std::make_shared<std::promise<Result>>();
+  std::future<Result> answer = reply->get_future();
+  const bool queued = loop.Post([call = std::move(call), reply = std::move(reply)]() mutable {
+    try {
+      reply->set_value(call());
+    } catch (...) {
+      reply->set_exception(std::current_exception());
+    }
+  });
+  if (!queued) return std::nullopt;
+  try {
+    return answer.get();
+  } catch (const std::future_error&) {
+    return std::nullopt;
+  }
+}
 
 }  // namespace host

@@ -1,6 +1,5 @@
 #include "platform/window_messages.h"
 
-#include <future>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -104,30 +103,19 @@ LRESULT SendMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
   if (!window) return 0;
   if (window->loop->IsOwnerThread()) return window->handler(handle, message, wParam, lParam);
 
-  // The reply lives in the queued task only: a loop that ends before the task runs destroys the
-  // task and with it the reply, which wakes this sender with a broken promise.
-  auto reply = std::make_shared<std::promise<LRESULT>>();
-  std::future<LRESULT> answer = reply->get_future();
-  const bool queued =
-      window->loop->Post([handle, message, wParam, lParam, reply = std::move(reply)] {
+  // A loop that ends, or a window destroyed, before the message is handled leaves no answer.
+  using Answer = std::optional<LRESULT>;
+  const std::optional<Answer> answer =
+      CallOnOwnerThread<Answer>(*window->loop, [handle, message, wParam, lParam]() -> Answer {
         const std::shared_ptr<Window> target = WindowTable::Instance().Find(handle);
-        if (!target) return;
-        try {
-          reply->set_value(target->handler(handle, message, wParam, lParam));
-        } catch (...) {
-          reply->set_exception(std::current_exception());
-        }
+        if (!target) return std::nullopt;
+        return target->handler(handle, message, wParam, lParam);
       });
-  if (!queued) {
+  if (!answer || !*answer) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return 0;
   }
-  try {
-    return answer.get();
-  } catch (const std::future_error&) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
-  }
+  return **answer;
 }
 
 BOOL PostMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -7,10 +7,10 @@
 #include <thread>
 
 #include "app/launcher_dialog.h"
-#include "app/message_table.h"
-#include "app/resource_manager.h"
+#include "base/message_table.h"
+#include "base/resource_manager.h"
 #include "app/vavezedudo_app.h"
-#include "config/launcher_folder.h"
+#include "base/launcher_folder.h"
 #include "config/setting_action.h"
 #include "dialog_test_support.h"
 #include "platform/last_error.h"
@@ -67,7 +67,7 @@ class ActionManagerTest : public ::testing::Test {
 
   test::TempPrefix prefix_;
   test::HttpFaultServer server_;
-  test::BoxRecorder boxes_;
+  test::FaceInstaller boxes_;
   test::RecordingFace face_;
   CZPNLauncherDlg dialog_{face_};
 };
@@ -214,18 +214,15 @@ TEST_F(ActionManagerTest, FolderCommandMapsADriveRootToTheConfiguredFolder) {
   test::ServeLauncherConfig(server_, "401107");
   Manager().Run();
   Manager().Run();
-  std::optional<std::string> picked = "D:\\";
-  const FolderPicker previous = CSettingAction::SetFolderPicker(
-      [&picked](host::HWND, std::string_view, UINT) { return picked; });
+  boxes_->folder = "D:\\";
   std::string path = "ignored";
   Manager().OnButtonClick("Folder", path);
   EXPECT_EQ(path, "D:\\Zantor\\Veliro");
-  picked = "E:\\My Games";
+  boxes_->folder = "E:\\My Games";
   Manager().OnButtonClick("folder", path);
   EXPECT_EQ(path, "E:\\My Games");
   EXPECT_EQ(Manager().m_LauncherConfig.szDownloadPath, "E:\\My Games\\Temporary Folder");
   EXPECT_TRUE(Manager().m_bUserFolder);
-  CSettingAction::SetFolderPicker(previous);
 }
 
 // A start of a real child program through the host layer: a script stands in for the game.

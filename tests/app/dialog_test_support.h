@@ -10,7 +10,8 @@
 
 #include "app/dialog_face.h"
 #include "app/launcher_dialog.h"
-#include "app/message_box.h"
+#include "base/message_box.h"
+#include "support/recording_face.h"
 #include "platform/headless_message_loop.h"
 
 namespace veliro::test {
@@ -39,48 +40,6 @@ class RecordingFace final : public DialogFace {
  private:
   std::shared_ptr<host::HeadlessMessageLoop> loop_;
   CZPNLauncherDlg* dialog_ = nullptr;
-};
-
-struct ShownBox {
-  int kind;
-  std::string title;
-  std::string text;
-};
-
-// Records every box and answers with the queued answers, then with "Confirm".
-class RecordingBoxes final : public MessageBoxService {
- public:
-  int Show(int kind, std::string_view title, std::string_view text) override {
-    const std::lock_guard lock(mutex_);
-    shown_.push_back({kind, std::string(title), std::string(text)});
-    if (answers.empty()) return MSGBOX_RESULT_CONFIRM;
-    const int answer = answers.front();
-    answers.pop_front();
-    return answer;
-  }
-  std::vector<ShownBox> Shown() const {
-    const std::lock_guard lock(mutex_);
-    return shown_;
-  }
-
-  std::deque<int> answers;
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<ShownBox> shown_;
-};
-
-// Installs a RecordingBoxes for the life of the object.
-class BoxRecorder {
- public:
-  BoxRecorder() : boxes_(std::make_shared<RecordingBoxes>()), previous_(SetMessageBoxService(boxes_)) {}
-  ~BoxRecorder() { SetMessageBoxService(previous_); }
-  RecordingBoxes& operator*() { return *boxes_; }
-  RecordingBoxes* operator->() { return boxes_.get(); }
-
- private:
-  std::shared_ptr<RecordingBoxes> boxes_;
-  std::shared_ptr<MessageBoxService> previous_;
 };
 
 }  // namespace veliro::test

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/message_table.h"
-#include "app/resource_manager.h"
+#include "base/message_table.h"
+#include "base/resource_manager.h"
 #include "platform/last_error.h"
 
 namespace veliro {

@@ -22,11 +22,11 @@ TEST(HeadlessFace, AnswersQuestionsAsToldAndConfirmsTheRest) {
   std::FILE* out = std::tmpfile();
   ASSERT_NE(out, nullptr);
   HeadlessFace face(options, out);
-  EXPECT_EQ(face.Show(MSGBOX_INFORMATION, "T", "x"), MSGBOX_RESULT_CONFIRM);   // no answer used
-  EXPECT_EQ(face.Show(MSGBOX_QUESTION, "T", "q1"), MSGBOX_RESULT_CLOSE);
-  EXPECT_EQ(face.Show(MSGBOX_QUESTION, "T", "q2"), MSGBOX_RESULT_CONFIRM);
-  EXPECT_EQ(face.Show(MSGBOX_QUESTION, "T", "q3"), MSGBOX_RESULT_CONFIRM);   // none left
-  face.Show(MSGBOX_INFORMATION, "잠깐!", "first|^second");
+  EXPECT_EQ(face.ShowMessageBox(MSGBOX_INFORMATION, "T", "x"), MSGBOX_RESULT_CONFIRM);   // no answer used
+  EXPECT_EQ(face.ShowMessageBox(MSGBOX_QUESTION, "T", "q1"), MSGBOX_RESULT_CLOSE);
+  EXPECT_EQ(face.ShowMessageBox(MSGBOX_QUESTION, "T", "q2"), MSGBOX_RESULT_CONFIRM);
+  EXPECT_EQ(face.ShowMessageBox(MSGBOX_QUESTION, "T", "q3"), MSGBOX_RESULT_CONFIRM);   // none left
+  face.ShowMessageBox(MSGBOX_INFORMATION, "잠깐!", "first|^second");
   const std::string text = Printed(out);
   EXPECT_NE(text.find("Message: 잠깐!\nfirst\nsecond\n-> Confirm\n"), std::string::npos) << text;
   EXPECT_NE(text.find("q1\n-> Close\n"), std::string::npos);

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "app/callback_handler.h"
-#include "app/message_table.h"
-#include "app/resource_manager.h"
+#include "base/message_table.h"
+#include "base/resource_manager.h"
 #include "app/vavezedudo_app.h"
 #include "app/window_message_ids.h"
 #include "app/work_thread.h"
-#include "config/launcher_folder.h"
+#include "base/launcher_folder.h"
 #include "dialog_test_support.h"
 #include "platform/ini.h"
 #include "support/temp_folder.h"
@@ -48,7 +48,7 @@ class LauncherDialogTest : public ::testing::Test {
   }
 
   test::TempPrefix prefix_;
-  test::BoxRecorder boxes_;
+  test::FaceInstaller boxes_;
   test::RecordingFace face_;
   CZPNLauncherDlg dialog_{face_};
 };

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/message_table.h"
+#include "base/message_table.h"
 #include "platform/last_error.h"
 #include "platform/registry.h"
 #include "platform/text.h"

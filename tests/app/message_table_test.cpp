@@ -1,9 +1,9 @@
-#include "app/message_table.h"
+#include "base/message_table.h"
 
 #include <gtest/gtest.h>
 
-#include "app/resource_manager.h"
-#include "config/launcher_folder.h"
+#include "base/resource_manager.h"
+#include "base/launcher_folder.h"
 #include "support/temp_folder.h"
 
 namespace veliro {

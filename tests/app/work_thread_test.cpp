@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/callback_handler.h"
+#include "base/error_codes.h"
 #include "app/window_message_ids.h"
 #include "platform/headless_message_loop.h"
 #include "platform/window_messages.h"

@@ -7,10 +7,11 @@
 #include <utility>
 #include <vector>
 
-#include "app/message_box.h"
+#include "base/message_box.h"
 #include "config/launcher_config.h"
 #include "config_fixture.h"
 #include "platform/registry.h"
+#include "support/recording_face.h"
 
 namespace veliro {
 namespace {
@@ -140,22 +141,15 @@ TEST_F(ConfigActionTest, AConfigurationThatCannotBeStoredFailsWithoutACode) {
 }
 
 TEST_F(ConfigActionTest, LauncherDataThatCannotBeStoredIsShownAndFailsTheConfiguration) {
-  struct Recorder final : MessageBoxService {
-    int Show(int, std::string_view title, std::string_view text) override {
-      shown.emplace_back(title, text);
-      return MSGBOX_RESULT_CONFIRM;
-    }
-    std::vector<std::pair<std::string, std::string>> shown;
-  };
-  auto recorder = std::make_shared<Recorder>();
-  auto previous = SetMessageBoxService(recorder);
+  test::FaceInstaller face;
   server.Script("/patch/launcherdata.xml", ScriptedReply::Ok("<launcher/>"));
   // A folder where the file should be makes the write fail.
   std::filesystem::create_directories(LauncherFile("launcherdata.xml") / "x");
   EXPECT_EQ(RunWith(ServerConfig("401107")), FALSE);
-  SetMessageBoxService(previous);
-  ASSERT_EQ(recorder->shown.size(), 1u);
-  EXPECT_EQ(recorder->shown[0], (std::pair<std::string, std::string>{"error", "file open is error(2)"}));
+  const auto shown = face->Shown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].title, "error");
+  EXPECT_EQ(shown[0].text, "file open is error(2)");
 }
 
 TEST_F(ConfigActionTest, TheConfigurationIsFetchedThreeTimesBeforeItCountsAsMissing) {

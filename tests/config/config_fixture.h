@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "config/launcher_folder.h"
+#include "base/launcher_folder.h"
 #include "support/http_fault_server.h"
 #include "support/scoped_environment.h"
 #include "support/temp_folder.h"

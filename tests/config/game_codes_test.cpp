@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "config/ui_language.h"
+#include "base/ui_language.h"
 
 namespace veliro {
 namespace {

@@ -5,15 +5,14 @@
 #include <optional>
 #include <string>
 
-#include "app/resource_manager.h"
+#include "base/resource_manager.h"
+#include "support/recording_face.h"
 
 namespace veliro {
 namespace {
 
 class SettingActionTest : public ::testing::Test {
  protected:
-  ~SettingActionTest() override { CSettingAction::SetFolderPicker({}); }
-
   static CSettingAction& action() { return *CSettingAction::GetInstance(); }
 };
 
@@ -33,30 +32,24 @@ TEST_F(SettingActionTest, TheFolderPickerReplacesTheFolderOnlyWhenTheUserConfirm
   config.hMainWnd = host::HWND{9};
   action().Run(&config);
 
-  std::optional<std::string> answer = "D:\\Veliro";
-  host::HWND owner{};
-  std::string title;
-  UINT flags = 0;
-  CSettingAction::SetFolderPicker([&](host::HWND window, std::string_view text, UINT browseFlags) {
-    owner = window;
-    title = text;
-    flags = browseFlags;
-    return answer;
-  });
-
   std::string folder = "C:\\Games\\Veliro";
-  EXPECT_EQ(action().ChooseFolder(&folder), 0);
-  EXPECT_EQ(folder, "D:\\Veliro");
-  EXPECT_EQ(owner, host::HWND{9});
-  EXPECT_EQ(title, ResourceManager::Instance().LoadString(FOLDER_PICKER_TITLE_ID));
-  EXPECT_FALSE(title.empty());
-  EXPECT_EQ(flags, 7u);
+  {
+    test::FaceInstaller face;
+    face->folder = "D:\\Veliro";
+    EXPECT_EQ(action().ChooseFolder(&folder), 0);
+    EXPECT_EQ(folder, "D:\\Veliro");
+    const auto calls = face->PickerCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].owner, host::HWND{9});
+    EXPECT_EQ(calls[0].title, ResourceManager::Instance().LoadString(FOLDER_PICKER_TITLE_ID));
+    EXPECT_FALSE(calls[0].title.empty());
+    EXPECT_EQ(calls[0].flags, 7u);
 
-  answer.reset();
-  EXPECT_EQ(action().ChooseFolder(&folder), 0);
-  EXPECT_EQ(folder, "D:\\Veliro");
+    face->folder.reset();
+    EXPECT_EQ(action().ChooseFolder(&folder), 0);
+    EXPECT_EQ(folder, "D:\\Veliro");
+  }
 
-  CSettingAction::SetFolderPicker({});
   EXPECT_EQ(action().ChooseFolder(&folder), 0);
   EXPECT_EQ(folder, "D:\\Veliro");
 }

@@ -8,12 +8,12 @@
 #include <fstream>
 #include <string>
 
-#include "install/zip_archive.h"
+#include "archive/zip_archive.h"
 #include "platform/byte_reader.h"
 #include "platform/pe_resources.h"
 #include "platform/version_info.h"
 #include "support/temp_folder.h"
-#include "zip_fixture.h"
+#include "support/zip_fixture.h"
 
 namespace veliro {
 namespace {

@@ -1,5 +1,5 @@
 #pragma once
-// What the network suites share: a log captured into a temporary file, short transfer limits,
+// What the network suites share: the captured log, short transfer limits,
 // bodies and addresses for the servers.
 
 #include <chrono>
@@ -7,44 +7,17 @@
 #include <string>
 #include <string_view>
 
-#include "app/log.h"
-#include "net/transfer_options.h"
+#include "base/transfer_options.h"
 #include "platform/text.h"
+#include "support/captured_log.h"
 #include "support/http_fault_server.h"
 #include "support/temp_folder.h"
 
 namespace veliro::test {
 
-// Points the launcher's log at a temporary file for the life of the object.
-class CapturedLog {
- public:
-  CapturedLog() : file_(LogFile::Create((folder_.path() / "test.log").string())) { g_pLogFile = file_.get(); }
-  CapturedLog(const CapturedLog&) = delete;
-  CapturedLog& operator=(const CapturedLog&) = delete;
-  ~CapturedLog() { g_pLogFile = nullptr; }
-
-  // The log's text, UTF-8, records separated by CR LF.
-  std::string Text() const {
-    std::string bytes = ReadHostFile(folder_.path() / "test.log");
-    if (bytes.starts_with(host::kUtf16LeBom)) bytes.erase(0, host::kUtf16LeBom.size());
-    return host::Utf16ToUtf8Lossy(host::Utf16LeBytesToString(bytes));
-  }
-  bool Contains(std::string_view text) const { return Text().find(text) != std::string::npos; }
-  std::size_t Count(std::string_view text) const {
-    const std::string all = Text();
-    std::size_t count = 0;
-    for (auto at = all.find(text); at != std::string::npos; at = all.find(text, at + text.size())) ++count;
-    return count;
-  }
-
- private:
-  TempFolder folder_;
-  std::unique_ptr<LogFile> file_;
-};
-
 // Limits short enough that a stalled server costs a test about a second.
-inline net::TransferOptions FastOptions() {
-  net::TransferOptions options;
+inline TransferOptions FastOptions() {
+  TransferOptions options;
   options.connectTimeout = std::chrono::seconds(2);
   options.lowSpeedTime = std::chrono::seconds(1);
   return options;

@@ -163,13 +163,13 @@ TEST(NginxTransferTest, CertificatesAreVerified) {
   root.Write("config.ini", "[Launcher]\r\n");
   test::NginxServer nginx(root.path(), test::NginxServer::Tls{certificates->serverCertificate, certificates->serverKey});
 
-  net::TransferOptions trusting = test::FastOptions();
+  TransferOptions trusting = test::FastOptions();
   trusting.caBundle = certificates->caCertificate.string();
   std::string text;
   EXPECT_TRUE(HttpConnection(text, nginx.Url("/config.ini"), trusting));
   EXPECT_EQ(text, "[Launcher]\r\n");
 
-  net::TransferOptions trustingAnother = test::FastOptions();
+  TransferOptions trustingAnother = test::FastOptions();
   trustingAnother.caBundle = otherAuthority->caCertificate.string();
   for (const auto& options : {test::FastOptions(), trustingAnother}) {
     test::CapturedLog log;

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "install/orlune_file.h"
+#include "net/orlune_file.h"
 #include "platform/last_error.h"
 #include "support/temp_folder.h"
 

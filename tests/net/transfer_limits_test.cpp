@@ -69,7 +69,7 @@ class UnansweredListener {
 TEST(TransferLimitsTest, AnUnansweredConnectionEndsAtTheConnectTimeout) {
   UnansweredListener listener;
   test::CapturedLog log;
-  net::TransferOptions options = test::FastOptions();
+  TransferOptions options = test::FastOptions();
   options.connectTimeout = std::chrono::milliseconds(500);
   std::string text;
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "config/launcher_folder.h"
+#include "base/launcher_folder.h"
 #include "patch/command_gz_file.h"
 #include "patch/vavezedudo_addon.h"
 #include "platform/files.h"
@@ -93,7 +93,7 @@ TEST_F(AddOnTest, GzipUpdateGoesIntoTheStoreAndIsSeenThere) {
   const std::string compressed = InstallPath("Patch\\data\\world.pak.gz");
   host::CreateDirectories(InstallPath("Patch\\data"));
   ASSERT_TRUE(host::ReplaceFileContent(compressed, test::GzipMember(content)));
-  EXPECT_EQ(command.InstallDownloaded(compressed, nullptr), 1);
+  EXPECT_EQ(command.InstallDownloaded(compressed, {}), 1);
 
   EXPECT_EQ(command.NeedUpdate(), 0);  // size and list time come back from the store
   EXPECT_EQ(test::ReadHostFile(store_.path() / "files" / "data" / "world.pak"), content);
@@ -118,7 +118,7 @@ TEST_F(AddOnTest, ARefusedHandoverFailsAndCleansUp) {
   const std::string compressed = InstallPath("Patch\\x.bin.gz");
   host::CreateDirectories(InstallPath("Patch"));
   ASSERT_TRUE(host::ReplaceFileContent(compressed, test::GzipMember("x")));
-  EXPECT_EQ(command.InstallDownloaded(compressed, nullptr), 0);
+  EXPECT_EQ(command.InstallDownloaded(compressed, {}), 0);
   EXPECT_TRUE(NamesIn(InstallPath("Patch")).empty());
 }
 

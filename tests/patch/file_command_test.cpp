@@ -102,13 +102,13 @@ TEST_F(FileCommandTest, FileCommandRetimesAnExistingTarget) {
   host::SetFileAttributes(path, host::FILE_ATTRIBUTE_READONLY);
   CCommandFile command({"", path, ""}, kListTime, 3, CMP_TNE, CMP_SNE);
   ASSERT_EQ(command.NeedUpdate(), 1);
-  EXPECT_EQ(command.Execute(nullptr), 1);
+  EXPECT_EQ(command.Execute({}), 1);
   EXPECT_EQ(command.NeedUpdate(), 0);
   EXPECT_EQ(ReadFile(path), "cfg");
   EXPECT_EQ(host::GetFileAttributes(path) & host::FILE_ATTRIBUTE_READONLY, 0u);
 
   CCommandFile missing({"", InstallPath("new\\deep\\x.cfg"), ""}, kListTime, 3, CMP_TNE, CMP_SNE);
-  EXPECT_EQ(missing.Execute(nullptr), 1);
+  EXPECT_EQ(missing.Execute({}), 1);
   EXPECT_TRUE(host::IsDirectory(InstallPath("new\\deep")));
   EXPECT_FALSE(host::PathExists(InstallPath("new\\deep\\x.cfg")));
   EXPECT_EQ(missing.NeedUpdate(), 1);
@@ -123,7 +123,7 @@ TEST_F(FileCommandTest, GzipCommandDecodesNextToTheTargetAndRetimesIt) {
                          kListTime, newContent.size(), 10, CMP_TNE, CMP_SNE);
   ASSERT_EQ(command.NeedUpdate(), 1);
 
-  EXPECT_EQ(command.InstallDownloaded(compressed, nullptr), 1);
+  EXPECT_EQ(command.InstallDownloaded(compressed, {}), 1);
   EXPECT_EQ(ReadFile(target), newContent);
   EXPECT_FALSE(host::PathExists(compressed));
   EXPECT_EQ(command.NeedUpdate(), 0);
@@ -139,7 +139,7 @@ TEST_F(FileCommandTest, GzipCommandKeepsTheOldFileWhenDecodingFails) {
   CCommandGZFile command({InstallPath("Patch\\data\\world.pak"), target, "http://x/world.pak"},
                          kListTime, 5000, broken.size(), CMP_TNE, CMP_SNE);
 
-  EXPECT_EQ(command.InstallDownloaded(compressed, nullptr), 0);
+  EXPECT_EQ(command.InstallDownloaded(compressed, {}), 0);
   EXPECT_EQ(ReadFile(target), "old content");
   EXPECT_EQ(ReadFile(compressed), broken);  // kept for inspection
   EXPECT_EQ(NamesIn(InstallPath("data")), (std::vector<std::string>{"world.pak", "world.pak.gz"}));

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "app/callback_handler.h"
 #include "patch/command_gz_file.h"
 #include "patch/patch_command_parser.h"
 #include "platform/files.h"
 #include "patch_fixture.h"
 #include "support/http_fault_server.h"
+#include "support/recording_progress.h"
 
 namespace veliro {
 namespace {
@@ -16,7 +16,7 @@ using test::ScriptedReply;
 
 class GzDownloadTest : public test::PatchFixture {
  protected:
-  GzDownloadTest() : handler_(nullptr, nullptr, nullptr) {
+  GzDownloadTest() {
     MacroTable macros;
     macros.Add("InstallPath", installFolder_);
     macros.Add("InstallUrl", server_.Url("/patch"));
@@ -26,7 +26,8 @@ class GzDownloadTest : public test::PatchFixture {
     return CreatePatchListCommand(line, macros_);
   }
   test::HttpFaultServer server_;
-  CallBackHandler handler_;
+  test::RecordingProgress handler_;
+  JobContext context_{&handler_, {}};
 };
 
 TEST_F(GzDownloadTest, FetchesDecodesAndRetimesBesideTheTarget) {
@@ -39,7 +40,7 @@ TEST_F(GzDownloadTest, FetchesDecodesAndRetimesBesideTheTarget) {
   ASSERT_TRUE(command);
   ASSERT_EQ(command->NeedUpdate(), 1);
 
-  EXPECT_EQ(command->Execute(&handler_), 1);
+  EXPECT_EQ(command->Execute(context_), 1);
   EXPECT_EQ(ReadFile(InstallPath("data\\world.pak")), content);
   EXPECT_EQ(command->NeedUpdate(), 0);
   EXPECT_EQ(NamesIn(InstallPath("data")), std::vector<std::string>{"world.pak"});
@@ -55,14 +56,14 @@ TEST_F(GzDownloadTest, ACorruptDownloadFailsAndKeepsBothFiles) {
   server_.Script("/patch/a.bin.gz", ScriptedReply::Ok(compressed));
   PlaceFile("a.bin", "old", test::Time(2001, 1, 1, 0, 0, 0));
   auto command = Line("gz 2014-11-05 09:30:12 5000 10 a.bin");
-  EXPECT_EQ(command->Execute(&handler_), 0);
+  EXPECT_EQ(command->Execute(context_), 0);
   EXPECT_EQ(ReadFile(InstallPath("a.bin")), "old");
   EXPECT_EQ(ReadFile(InstallPath("a.bin.gz")), compressed);
 }
 
 TEST_F(GzDownloadTest, AMissingFileOnTheServerFails) {
   auto command = Line("gz 2014-11-05 09:30:12 5 5 missing.bin");
-  EXPECT_EQ(command->Execute(nullptr), 0);
+  EXPECT_EQ(command->Execute({}), 0);
   EXPECT_FALSE(host::PathExists(InstallPath("missing.bin")));
 }
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "config/launcher_folder.h"
+#include "base/launcher_folder.h"
 #include "patch/vavezedudo_addon.h"
 #include "platform/files.h"
 #include "platform/paths.h"

@@ -36,7 +36,7 @@ class RunCommandTest : public test::PatchFixture {
   int Run(const std::string& command) {
     auto parsed = CreateInstallCommand(command, macros_);
     EXPECT_TRUE(parsed) << command;
-    return parsed ? parsed->Execute(nullptr) : -1;
+    return parsed ? parsed->Execute({}) : -1;
   }
 };
 

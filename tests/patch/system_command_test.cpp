@@ -32,7 +32,7 @@ class SystemCommandTest : public test::PatchFixture {
   int Run(std::string_view command) {
     auto parsed = CreateInstallCommand(command, macros_);
     EXPECT_TRUE(parsed) << command;
-    return parsed ? parsed->Execute(nullptr) : -1;
+    return parsed ? parsed->Execute({}) : -1;
   }
   static std::optional<RegistryValue> Value(RegistryRoot root, std::string_view key,
                                             std::string_view name) {
@@ -59,17 +59,17 @@ TEST_F(SystemCommandTest, DelAndRmdirReportSuccessWhateverHappens) {
   host::SetFileAttributes(file, host::FILE_ATTRIBUTE_READONLY);
   CCommandDelFile del(file);
   EXPECT_EQ(del.NeedUpdate(), 1);
-  EXPECT_EQ(del.Execute(nullptr), 1);
+  EXPECT_EQ(del.Execute({}), 1);
   EXPECT_FALSE(host::PathExists(file));
   EXPECT_EQ(del.NeedUpdate(), 0);
-  EXPECT_EQ(del.Execute(nullptr), 1);  // already gone
+  EXPECT_EQ(del.Execute({}), 1);  // already gone
 
   host::CreateDirectories(InstallPath("empty"));
   PlaceFile("full\\keep.txt", "k", test::Time(2010, 1, 1, 0, 0, 0));
   CCommandRmDir empty(InstallPath("empty"));
   CCommandRmDir full(InstallPath("full"));
-  EXPECT_EQ(empty.Execute(nullptr), 1);
-  EXPECT_EQ(full.Execute(nullptr), 1);
+  EXPECT_EQ(empty.Execute({}), 1);
+  EXPECT_EQ(full.Execute({}), 1);
   EXPECT_FALSE(host::PathExists(InstallPath("empty")));
   EXPECT_TRUE(host::PathExists(InstallPath("full\\keep.txt")));
 }

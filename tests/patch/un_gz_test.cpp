@@ -21,7 +21,7 @@ class UnGzTest : public test::PatchFixture {
   bool Decode(std::string_view compressed) {
     EXPECT_TRUE(host::ReplaceFileContent(in_, compressed));
     EXPECT_TRUE(host::ReplaceFileContent(out_, "old"));
-    return UnGz(in_, out_, nullptr);
+    return UnGz(in_, out_);
   }
   const std::string in_ = InstallPath("in.gz");
   const std::string out_ = InstallPath("out.bin");
@@ -97,7 +97,7 @@ TEST_F(UnGzTest, AReplacedProgramStaysRunnable) {
   fs::permissions(prefix_.Host(out_), fs::perms::owner_exec | fs::perms::group_exec,
                   fs::perm_options::add);
   ASSERT_TRUE(host::ReplaceFileContent(in_, test::GzipMember("#!/bin/sh\necho patched\n")));
-  ASSERT_TRUE(UnGz(in_, out_, nullptr));
+  ASSERT_TRUE(UnGz(in_, out_));
   EXPECT_EQ(ReadFile(out_), "#!/bin/sh\necho patched\n");
   const auto perms = fs::status(prefix_.Host(out_)).permissions();
   EXPECT_NE(perms & fs::perms::owner_exec, fs::perms::none);
@@ -105,9 +105,9 @@ TEST_F(UnGzTest, AReplacedProgramStaysRunnable) {
 }
 
 TEST_F(UnGzTest, MissingInputOrOutputFolder) {
-  EXPECT_FALSE(UnGz(InstallPath("none.gz"), out_, nullptr));
+  EXPECT_FALSE(UnGz(InstallPath("none.gz"), out_));
   ASSERT_TRUE(host::ReplaceFileContent(in_, test::GzipMember("x")));
-  EXPECT_FALSE(UnGz(in_, InstallPath("no\\such\\folder\\out.bin"), nullptr));
+  EXPECT_FALSE(UnGz(in_, InstallPath("no\\such\\folder\\out.bin")));
   EXPECT_TRUE(host::PathExists(in_));
 }
 

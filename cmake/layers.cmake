@@ -1,0 +1,46 @@
+# The launcher's layers. Each folder of src/ is a library that links only the folders below it, and
+# each library compiles against a view of the source tree that holds its own folder and the folders
+# it links, nothing else: an include that reaches up or sideways names a header the compiler cannot
+# find, so the layers hold by construction.
+
+# veliro_layer(<folder> [BELOW <folder>...] [LINK <target>...] [PUBLIC_LINK <target>...])
+# Declares the library veliro_<folder> from every .cpp of src/<folder>, linking the layers BELOW it.
+function(veliro_layer folder)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "BELOW;LINK;PUBLIC_LINK")
+  set(visible ${folder})
+  foreach(lower IN LISTS arg_BELOW)
+    get_property(lowerVisible GLOBAL PROPERTY VELIRO_LAYER_VISIBLE_${lower})
+    if(NOT lowerVisible)
+      message(FATAL_ERROR "layer ${folder}: ${lower} must be declared before it")
+    endif()
+    list(APPEND visible ${lowerVisible})
+  endforeach()
+  list(REMOVE_DUPLICATES visible)
+  set_property(GLOBAL PROPERTY VELIRO_LAYER_VISIBLE_${folder} ${visible})
+
+  set(view ${CMAKE_BINARY_DIR}/layers/${folder})
+  file(REMOVE_RECURSE ${view})
+  file(MAKE_DIRECTORY ${view})
+  foreach(name IN LISTS visible)
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/${name} ${view}/${name} SYMBOLIC)
+  endforeach()
+
+  set(target veliro_${folder})
+  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${folder}/*.cpp)
+  if(sources)
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC ${view})
+    target_link_libraries(${target} PRIVATE veliro_warnings ${arg_LINK})
+    set(scope PUBLIC)
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${view})
+    set(scope INTERFACE)
+  endif()
+  foreach(lower IN LISTS arg_BELOW)
+    target_link_libraries(${target} ${scope} veliro_${lower})
+  endforeach()
+  if(arg_PUBLIC_LINK)
+    target_link_libraries(${target} ${scope} ${arg_PUBLIC_LINK})
+  endif()
+endfunction()

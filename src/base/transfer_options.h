@@ -1,0 +1,26 @@
+#pragma once
+// Limits, trust settings and the stop request of one HTTP session. The defaults are the launcher's; tests shorten the
+// limits so that a stalled server costs them seconds, and trust a certificate authority of their own.
+
+#include <chrono>
+#include <stop_token>
+#include <string>
+
+namespace veliro {
+
+struct TransferOptions {
+  // A server that does not accept the connection within this time counts as unreachable.
+  std::chrono::milliseconds connectTimeout{30'000};
+  // A transfer slower than `lowSpeedBytesPerSecond` for `lowSpeedTime` is given up, so that a
+  // server that stops sending ends the attempt instead of blocking the launcher for ever.
+  long lowSpeedBytesPerSecond = 1;
+  std::chrono::seconds lowSpeedTime{30};
+  // PEM file of the certificate authorities to trust; empty: the system's store. Certificates are
+  // always verified.
+  std::string caBundle;
+  // The stop request of the job the transfer runs for: a transfer that sees it ends within one
+  // wait of its poll loop, failed with ERROR_OPERATION_ABORTED, keeping what it wrote.
+  std::stop_token stop;
+};
+
+}  // namespace veliro

@@ -375,8 +375,14 @@ void CActionManager::AddFavoriteEntry() {
   if (m_window.IsFavoriteChecked() && !m_strFavorite.empty()) m_arrFavorite.push_back(m_strFavorite);
 }
 
-void CActionManager::StatusNotification(CActionManager* /*pOwner*/, CallBackHandler* pHandler) {
-  const host::HWND mainWindow = CVAVezedudoApp::Instance().MainWindow();
+// The handler's owner is the manager of one window: its messages go to that window, whichever
+// window the application shows.
+host::HWND CActionManager::OwnerWindow(const CActionManager* pOwner) noexcept {
+  return pOwner != nullptr ? pOwner->m_window.GetSafeHwnd() : host::kNoWindow;
+}
+
+void CActionManager::StatusNotification(CActionManager* pOwner, CallBackHandler* pHandler) {
+  const host::HWND mainWindow = OwnerWindow(pOwner);
   if (mainWindow == host::kNoWindow || pHandler == nullptr) return;
   UINT message = 0;
   switch (pHandler->m_nKind) {
@@ -389,8 +395,8 @@ void CActionManager::StatusNotification(CActionManager* /*pOwner*/, CallBackHand
   host::SendMessage(mainWindow, message, reinterpret_cast<host::WPARAM>(pHandler), 0);
 }
 
-void CActionManager::ErrorNotification(CActionManager* /*pOwner*/, ERROR_RECORD* pRecord) {
-  const host::HWND mainWindow = CVAVezedudoApp::Instance().MainWindow();
+void CActionManager::ErrorNotification(CActionManager* pOwner, ERROR_RECORD* pRecord) {
+  const host::HWND mainWindow = OwnerWindow(pOwner);
   if (mainWindow == host::kNoWindow) return;
   host::SendMessage(mainWindow, WM_REPORT_ERROR, reinterpret_cast<host::WPARAM>(pRecord), 0);
 }

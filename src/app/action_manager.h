@@ -49,6 +49,7 @@ class CActionManager {
 
   // The notifications given to the CallBackHandler; they reach the window synchronously.
   static void StatusNotification(CActionManager* pOwner, CallBackHandler* pHandler);
+  static host::HWND OwnerWindow(const CActionManager* pOwner) noexcept;
   static void ErrorNotification(CActionManager* pOwner, ERROR_RECORD* pRecord);
 
   std::int32_t m_eAction = ACT_CONFIG;

@@ -33,6 +33,7 @@ BOOL CwThreadImp::CreateThread(std::string_view eventName, DWORD periodMs) {
   if (m_thread.joinable()) return FALSE;
   m_dwPeriodMs = periodMs;
   m_strEventName.assign(eventName);
+  m_stop = std::stop_source();
   m_pStopEvent = std::make_unique<host::Event>(host::Event::ResetMode::Manual);
   m_pEndedEvent = std::make_unique<host::Event>(host::Event::ResetMode::Manual);
   try {
@@ -61,6 +62,7 @@ BOOL CwThreadImp::IsActive() const {
 
 BOOL CwThreadImp::Shutdown() {
   if (m_thread.joinable()) {
+    m_stop.request_stop();
     m_pStopEvent->Set();
     if (m_pEndedEvent->Wait(m_dwPeriodMs) != host::WAIT_OBJECT_0) {
       WRITE_LOG("CwThreadImp::Shutdown", "WAIT_OBJECT_0");
@@ -72,12 +74,11 @@ BOOL CwThreadImp::Shutdown() {
   return TRUE;
 }
 
-bool CwThreadImp::IsStopRequested() const noexcept {
-  return m_pStopEvent != nullptr && m_pStopEvent->IsSet();
-}
+bool CwThreadImp::IsStopRequested() const noexcept { return m_stop.stop_requested(); }
 
 void CwThreadImp::JoinThread() {
   if (m_thread.joinable()) {
+    m_stop.request_stop();
     m_pStopEvent->Set();
     m_thread.join();
   }

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <stop_token>
 #include <string_view>
 #include <thread>
 
@@ -43,6 +44,9 @@ class CwThreadImp {
   bool HasStopEvent() const noexcept { return m_pStopEvent != nullptr; }
   // True once Shutdown (or the destructor) asked the thread to stop; jobs poll it.
   bool IsStopRequested() const noexcept;
+  // The same request for what a job passes down (transfers, decodes, extractions), which check it
+  // between blocks.
+  std::stop_token StopToken() const noexcept { return m_stop.get_token(); }
   DWORD Period() const noexcept { return m_dwPeriodMs; }
 
  protected:
@@ -59,6 +63,7 @@ class CwThreadImp {
   void CloseHandles();
 
   std::thread m_thread;
+  std::stop_source m_stop;
   std::unique_ptr<host::Event> m_pStopEvent;
   std::unique_ptr<host::Event> m_pEndedEvent;   // set by the thread as its last act
   std::string m_strEventName;

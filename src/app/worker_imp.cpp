@@ -8,4 +8,8 @@ bool CWorkerImp::IsCancelled() const noexcept {
   return m_pThread != nullptr && m_pThread->IsStopRequested();
 }
 
+std::stop_token CWorkerImp::StopToken() const noexcept {
+  return m_pThread != nullptr ? m_pThread->StopToken() : std::stop_token();
+}
+
 }  // namespace veliro

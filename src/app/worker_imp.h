@@ -2,6 +2,8 @@
 // A job for the worker thread: one Action that runs once from start to end (download, install,
 // patch, file check).
 
+#include <stop_token>
+
 #include "platform/win_types.h"
 
 namespace veliro {
@@ -33,6 +35,8 @@ class CWorkerImp {
   // (the window closed). A long job looks at it between items and ends its Action early, so the
   // thread stops without being killed while it holds a lock.
   bool IsCancelled() const noexcept;
+  // The cancellation as a stop request, for the job context the job passes down.
+  std::stop_token StopToken() const noexcept;
 
  private:
   friend class CWorkThread;

@@ -1,6 +1,10 @@
 #include "archive/zip_archive.h"
 
 #include <algorithm>
+#include <array>
+#include <ctime>
+
+#include <sys/stat.h>
 #include <optional>
 #include <string>
 #include <utility>
@@ -10,6 +14,7 @@
 #include "archive/zip_entry_reader.h"
 #include "archive/zip_format.h"
 #include "platform/byte_reader.h"
+#include "platform/files.h"
 #include "platform/last_error.h"
 #include "platform/paths.h"
 
@@ -28,39 +33,6 @@ DWORD AttributesOf(const CZipFileHeader& header) {
 std::string_view TrimSeparators(std::string_view text) {
   while (!text.empty() && (text.back() == '\\' || text.back() == '/')) text.remove_suffix(1);
   return text;
-}
-
-// Removes the partly written output of an entry unless it was moved into place, keeping the
-// thread's last error of the failure that made it stay behind.
-class PartialFile {
- public:
-  explicit PartialFile(std::string path) : path_(std::move(path)) {}
-  PartialFile(const PartialFile&) = delete;
-  PartialFile& operator=(const PartialFile&) = delete;
-  ~PartialFile() {
-    if (path_.empty()) return;
-    const DWORD error = host::GetLastError();
-    host::DeleteFile(path_);
-    host::SetLastError(error);
-  }
-  const std::string& path() const noexcept { return path_; }
-  void Release() noexcept { path_.clear(); }
-
- private:
-  std::string path_;
-};
-
-// Creates the file an entry is written to before it is moved into place, under a name beside the
-// destination that no file has yet: a file already there, another entry of the archive or one of
-// the user's, must be neither truncated nor moved away for it. Sets `path` to the name used.
-std::optional<host::File> CreateTemporaryOutput(const std::string& destination, std::string& path) {
-  constexpr int kNameAttempts = 100;
-  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    path = destination + ".unzip~" + (attempt == 0 ? std::string() : std::to_string(attempt));
-    auto file = host::File::Open(path, host::File::Mode::CreateNew);
-    if (file || host::GetLastError() != host::ERROR_FILE_EXISTS) return file;
-  }
-  return std::nullopt;
 }
 
 }  // namespace
@@ -246,15 +218,19 @@ BOOL CZipArchive::ExtractFile(std::uint16_t index, std::string_view folder, BOOL
   if (!host::CreateDirectories(host::WindowsParentFolder(destination))) {
     Fail(CZipException::ZIP_FILE_ERROR);
   }
-  std::string temporaryPath;
-  auto output = CreateTemporaryOutput(destination, temporaryPath);
+  // The entry is written beside its destination under a name no file has yet and moved into place
+  // only once its checksum matched, so neither a file already there nor a reader ever sees a part.
+  auto output = host::FileReplacement::Begin(destination);
   if (!output) Fail(CZipException::ZIP_FILE_ERROR);
-  PartialFile partial(std::move(temporaryPath));
 
   std::vector<char> buffer(bufferSize == 0 ? 65536 : bufferSize);
   DWORD written = 0;
   bool stopped = false;
   for (;;) {
+    if (m_stop.stop_requested()) {
+      stopped = true;
+      break;
+    }
     const std::size_t count = reader.Read(buffer.data(), buffer.size());
     if (count > 0) {
       if (!output->Write(buffer.data(), count)) Fail(CZipException::ZIP_FILE_ERROR);
@@ -266,7 +242,6 @@ BOOL CZipArchive::ExtractFile(std::uint16_t index, std::string_view folder, BOOL
     }
     if (count < buffer.size()) break;
   }
-  output->Close();
 
   switch (reader.error()) {
     case ZipEntryReader::ReadError::None:
@@ -289,14 +264,16 @@ BOOL CZipArchive::ExtractFile(std::uint16_t index, std::string_view folder, BOOL
     host::SetLastError(host::ERROR_INVALID_DATA);
     Fail(CZipException::ZIP_BAD_CRC);
   }
-  if (!host::MoveFile(partial.path(), destination, true)) Fail(CZipException::ZIP_FILE_ERROR);
-  partial.Release();
 
-  const FILETIME now = host::CurrentFileTime();
+  // A whole client is thousands of entries: they are placed without a sync each, and the install
+  // makes a package durable with one sync of its file system before it counts the package as done.
+  host::FileReplacement::CommitOptions placement;
+  placement.attributes = AttributesOf(header);
   const FILETIME modified = FileTimeFromDosDateTime({header.m_uModDate, header.m_uModTime});
-  const BOOL timesSet = host::SetFileTimes(destination, &now, &now, &modified);
-  const BOOL attributesSet = host::SetFileAttributes(destination, AttributesOf(header));
-  return timesSet && attributesSet ? TRUE : FALSE;
+  placement.times = std::array<struct timespec, 2>{timespec{0, UTIME_NOW}, host::TimespecFromFileTime(modified)};
+  placement.sync = false;
+  if (!output->Commit(placement)) Fail(CZipException::ZIP_FILE_ERROR);
+  return TRUE;
 }
 
 void CZipArchive::Close(BOOL /*afterException*/) noexcept {

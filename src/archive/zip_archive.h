@@ -3,6 +3,7 @@
 // data follows the program's code. Damaged archives throw CZipException.
 
 #include <cstdint>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,12 +60,16 @@ class CZipArchive {
   // else under its file name only; a non-empty `newName` replaces the entry's name. A file is
   // written under a temporary name and moved into place only once its checksum matched.
   // TRUE when the entry was written completely and its times and attributes were set; FALSE for
-  // an encrypted entry, a stop from the callback or an entry whose data ends early (nothing is
-  // left under the destination name then). Throws CZipException for a name that leaves the
+  // an encrypted entry, a stop from the callback or the stop request, or an entry whose data ends
+  // early (nothing is left under the destination name then, and no temporary file either).
+  // Entries are not synced one by one: see host::SyncFileSystemOf. Throws CZipException for a name that leaves the
   // folder, a damaged entry, a checksum mismatch, an unsupported method and file errors.
   BOOL ExtractFile(std::uint16_t index, std::string_view folder, BOOL fullPath = TRUE,
                    std::string_view newName = {}, ZipProgressCallback callback = nullptr,
                    void* userData = nullptr, DWORD bufferSize = 65536);
+
+  // Extractions check this request between blocks and end like a stop from their callback.
+  void SetStopRequest(std::stop_token stop) noexcept { m_stop = std::move(stop); }
 
   // Releases the central directory and closes the file.
   void Close(BOOL afterException = FALSE) noexcept;
@@ -92,6 +97,7 @@ class CZipArchive {
   std::vector<CZipFileHeader> m_headers;
   std::uint64_t m_uArchiveStart = 0;
   std::uint64_t m_uDirectoryStart = 0;
+  std::stop_token m_stop;
 };
 
 }  // namespace veliro

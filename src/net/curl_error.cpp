@@ -34,6 +34,8 @@ DWORD LastErrorFromCurl(CURLcode code) noexcept {
     case CURLE_HTTP2:
     case CURLE_BAD_CONTENT_ENCODING:
       return host::ERROR_HTTP_INVALID_SERVER_RESPONSE;
+    case CURLE_ABORTED_BY_CALLBACK:
+      return host::ERROR_OPERATION_ABORTED;
     case CURLE_OUT_OF_MEMORY:
       return host::ERROR_NOT_ENOUGH_MEMORY;
     default:

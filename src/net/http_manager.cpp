@@ -14,18 +14,15 @@ BOOL CHttpManager::Request(std::string_view url, std::string_view agent) {
 
 BOOL CHttpManager::Download(std::string_view url, std::string_view localPath) {
   if (!Request(url, net::kDownloaderAgent)) return FALSE;
-  m_file.Close();
-  auto file = host::File::Open(localPath, host::File::Mode::CreateAlways);
-  if (!file) return FALSE;
-  m_file = std::move(*file);
-  const BOOL result = ReceiveInto(m_file);
-  m_file.Close();
+  // The body goes beside the file and replaces it only once all of it arrived: a failed or
+  // stopped download leaves the old file as it was and nothing half-written under its name.
+  auto file = host::FileReplacement::Begin(localPath);
+  const BOOL result = file && ReceiveInto(*file) && file->Commit();
   m_internet.Close();
-  if (!result) host::DeleteFile(localPath);
   return result;
 }
 
-BOOL CHttpManager::ReceiveInto(host::File& file) {
+BOOL CHttpManager::ReceiveInto(host::FileReplacement& file) {
   std::uint64_t total = 0;
   while (total < m_nContentLength) {
     DWORD got = 0;

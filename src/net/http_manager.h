@@ -24,15 +24,15 @@ class CHttpManager {
   // Opens `url` with a fresh session sending `agent`; TRUE for status 200 with a Content-Length,
   // which is kept for Download.
   BOOL Request(std::string_view url, std::string_view agent);
-  // Writes the body of `url` to `localPath` (created or truncated). On failure no file is left
-  // behind: a missing answer creates none, a failed transfer deletes what it wrote.
+  // Writes the body of `url` to `localPath`, replacing a file there only once the whole body
+  // arrived. On failure, or when the options' stop request ends the transfer, the file at
+  // `localPath` is left as it was (or absent) and no partial file remains.
   BOOL Download(std::string_view url, std::string_view localPath);
 
  private:
-  BOOL ReceiveInto(host::File& file);
+  BOOL ReceiveInto(host::FileReplacement& file);
 
   COrInternet m_internet;
-  host::File m_file;
   std::array<char, net::kBodyBlock> m_buffer{};
   std::uint64_t m_nContentLength = 0;
 };

@@ -150,6 +150,12 @@ bool HttpSession::OpenUrl(std::string_view url, const std::vector<std::string>& 
 bool HttpSession::DriveUntil(const std::function<bool()>& done) {
   while (!done()) {
     if (finished_) return false;
+    if (options_.stop.stop_requested()) {
+      // The job that owns the transfer is ending; what arrived so far stays with the caller.
+      finished_ = true;
+      result_ = CURLE_ABORTED_BY_CALLBACK;
+      return false;
+    }
     int running = 0;
     if (curl_multi_perform(multi_.get(), &running) != CURLM_OK) {
       finished_ = true;
@@ -274,7 +280,7 @@ int HttpSession::OnConnected(void* self, char*, char*, int, int) {
 bool OpenUrlReconnecting(HttpSession& session, std::string_view url, const std::vector<std::string>& headers,
                          const std::function<void(int attempt)>& beforeReconnect) {
   if (session.OpenUrl(url, headers)) return true;
-  for (int attempt = 0; attempt < kReconnectionAttempts; ++attempt) {
+  for (int attempt = 0; attempt < kReconnectionAttempts && !session.StopRequested(); ++attempt) {
     if (beforeReconnect) beforeReconnect(attempt);
     if (session.Reopen() && session.OpenUrl(url, headers)) return true;
   }

@@ -42,6 +42,8 @@ class HttpSession {
   // is open. An open request is closed first.
   bool OpenUrl(std::string_view url, const std::vector<std::string>& headers = {});
   bool HasRequest() const noexcept { return requestOpen_; }
+  // The job that owns the session asked to stop: every wait ends within one poll interval.
+  bool StopRequested() const noexcept { return options_.stop.stop_requested(); }
   void CloseRequest() noexcept;
 
   // The status code of the final answer (redirects are followed); nullopt with the last error set

@@ -148,6 +148,8 @@ BOOL TargetSize(COrluneFile& target, const TransferOptions& options) {
 BOOL TargetDownload(COrluneFile& target, DownloadProgress* progress, const TransferOptions& options) {
   try {
     for (int pass = 0; pass < kDownloadPasses; ++pass) {
+      // A later pass starts from an empty file: a stopped job keeps what it has for the next run.
+      if (pass > 0 && options.stop.stop_requested()) return FALSE;
       switch (DownloadPass(target, pass, progress, options)) {
         case PassResult::Complete: return TRUE;
         case PassResult::Failed: return FALSE;

@@ -125,40 +125,6 @@ bool SyncFolder(const fs::path& folder) {
   return ok;
 }
 
-// A temporary file beside `target`, removed again unless it was renamed into place.
-class TempSibling {
- public:
-  explicit TempSibling(const fs::path& target) {
-    std::string pattern = target.string() + ".tmp-XXXXXX";
-    fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd_ >= 0) path_ = pattern;
-  }
-  TempSibling(const TempSibling&) = delete;
-  TempSibling& operator=(const TempSibling&) = delete;
-  ~TempSibling() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!path_.empty() && !placed_) ::unlink(path_.c_str());
-  }
-  bool ok() const { return fd_ >= 0; }
-  int fd() const { return fd_; }
-  const fs::path& path() const { return path_; }
-  // Syncs and closes the file; false (with errno) when the data may not be on disk.
-  bool Finish() {
-    const bool synced = ::fsync(fd_) == 0;
-    const int saved = errno;
-    ::close(fd_);
-    fd_ = -1;
-    errno = saved;
-    return synced;
-  }
-  void MarkPlaced() { placed_ = true; }
-
- private:
-  int fd_ = -1;
-  fs::path path_;
-  bool placed_ = false;
-};
-
 bool WriteAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t written = ::write(fd, data, size);
@@ -172,16 +138,18 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
   return true;
 }
 
-bool CopyContent(int from, int to) {
-  char buffer[64 * 1024];
+// Copies the rest of `from` into the replacement; false with the last error set.
+bool CopyContent(int from, FileReplacement& to) {
+  std::array<char, 64 * 1024> buffer;
   for (;;) {
-    const ssize_t got = ::read(from, buffer, sizeof buffer);
+    const ssize_t got = ::read(from, buffer.data(), buffer.size());
     if (got < 0) {
       if (errno == EINTR) continue;
+      SetLastError(ErrorFromErrno(errno));
       return false;
     }
     if (got == 0) return true;
-    if (!WriteAll(to, buffer, static_cast<std::size_t>(got))) return false;
+    if (!to.Write(buffer.data(), static_cast<std::size_t>(got))) return false;
   }
 }
 
@@ -222,6 +190,8 @@ std::int64_t UnixSecondsFromFileTime(FILETIME time) noexcept {
   return (static_cast<std::int64_t>(time.ticks) - static_cast<std::int64_t>(kUnixEpochTicks)) /
          static_cast<std::int64_t>(kTicksPerSecond);
 }
+
+struct timespec TimespecFromFileTime(FILETIME time) noexcept { return ToTimespec(time); }
 
 FILETIME CurrentFileTime() noexcept {
   struct timespec ts {};
@@ -407,44 +377,22 @@ BOOL CopyFile(std::string_view from, std::string_view to, bool failIfExists) {
     return FALSE;
   }
 
-  TempSibling temp(*target);
-  if (!temp.ok()) {
-    SetErrorFor(*target, errno);
+  auto copy = FileReplacement::BeginHost(target->string());
+  if (!copy) {
     ::close(in);
     return FALSE;
   }
-  const bool copied = CopyContent(in, temp.fd());
-  const int copyError = errno;
+  const bool copied = CopyContent(in, *copy);
   ::close(in);
-  if (!copied) {
-    SetLastError(ErrorFromErrno(copyError));
-    return FALSE;
-  }
-  ::fchmod(temp.fd(), st.st_mode & 07777);
-  struct timespec times[2] = {st.st_atim, st.st_mtim};
-  ::futimens(temp.fd(), times);
-  if (!temp.Finish()) {
-    SetLastErrorFromErrno();
-    return FALSE;
-  }
+  if (!copied) return FALSE;
   if (const auto stored = ReadXattr(*source, kAttributesXattr)) {
-    WriteXattr(temp.path(), kAttributesXattr, *stored);
+    WriteXattr(copy->TemporaryHostPath(), kAttributesXattr, *stored);
   }
-
-  // Without overwriting, a hard link places the finished copy only if the name is still free.
-  if (failIfExists) {
-    if (::link(temp.path().c_str(), target->c_str()) != 0) {
-      SetLastError(errno == EEXIST ? ERROR_FILE_EXISTS : ErrorFromErrno(errno));
-      return FALSE;
-    }
-  } else if (::rename(temp.path().c_str(), target->c_str()) != 0) {
-    SetErrorFor(*target, errno);
-    return FALSE;
-  } else {
-    temp.MarkPlaced();
-  }
-  SyncFolder(target->parent_path());
-  return TRUE;
+  FileReplacement::CommitOptions placement;
+  placement.overwrite = !failIfExists;
+  placement.mode = st.st_mode & 07777;
+  placement.times = std::array<struct timespec, 2>{st.st_atim, st.st_mtim};
+  return copy->Commit(placement);
 }
 
 BOOL MoveFile(std::string_view from, std::string_view to, bool replaceExisting) {
@@ -621,17 +569,36 @@ bool FileReplacement::Write(const void* data, std::size_t size) {
   return true;
 }
 
-BOOL FileReplacement::Commit() {
+BOOL FileReplacement::Commit(const CommitOptions& options) {
   if (fd_ < 0) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  struct stat current {};
-  const bool exists = ::stat(targetPath_.c_str(), &current) == 0;
-  // The owner stays too when a privileged process rewrites a user's file; where it cannot, the
-  // file simply becomes the writer's.
-  if (exists && ::fchown(fd_, current.st_uid, current.st_gid) != 0) errno = 0;
-  const bool ready = ::fchmod(fd_, exists ? (current.st_mode & 07777) : 0644) == 0 && ::fsync(fd_) == 0;
+  bool ready = true;
+  if (options.mode || options.attributes) {
+    mode_t mode = options.mode.value_or(0644);
+    if (options.attributes && (*options.attributes & FILE_ATTRIBUTE_READONLY)) {
+      mode &= ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH);
+    }
+    ready = ::fchmod(fd_, mode) == 0;
+    // A new file has no stored attributes yet: only flags to keep cost a call.
+    const DWORD stored = options.attributes.value_or(0) & kXattrAttributes;
+    if (ready && stored != 0) {
+      const std::string value = std::to_string(stored);
+      if (::fsetxattr(fd_, kAttributesXattr, value.data(), value.size(), 0) != 0 && errno != ENOTSUP) {
+        ready = false;
+      }
+    }
+  } else {
+    struct stat current {};
+    const bool exists = ::stat(targetPath_.c_str(), &current) == 0;
+    // The owner stays too when a privileged process rewrites a user's file; where it cannot, the
+    // file simply becomes the writer's.
+    if (exists && ::fchown(fd_, current.st_uid, current.st_gid) != 0) errno = 0;
+    ready = ::fchmod(fd_, exists ? (current.st_mode & 07777) : 0644) == 0;
+  }
+  if (ready && options.times) ready = ::futimens(fd_, options.times->data()) == 0;
+  if (ready && options.sync) ready = ::fsync(fd_) == 0;
   const int error = errno;
   ::close(fd_);
   fd_ = -1;
@@ -639,13 +606,33 @@ BOOL FileReplacement::Commit() {
     SetLastError(ErrorFromErrno(error));
     return FALSE;
   }
-  if (::rename(temporaryPath_.c_str(), targetPath_.c_str()) != 0) {
-    SetErrorFor(targetPath_, errno);
+  const unsigned flags = options.overwrite ? 0 : RENAME_NOREPLACE;
+  if (::renameat2(AT_FDCWD, temporaryPath_.c_str(), AT_FDCWD, targetPath_.c_str(), flags) != 0) {
+    if (errno == EEXIST) {
+      SetLastError(ERROR_FILE_EXISTS);
+    } else {
+      SetErrorFor(targetPath_, errno);
+    }
     return FALSE;
   }
   temporaryPath_.clear();
-  SyncFolder(fs::path(targetPath_).parent_path());
+  if (options.sync) SyncFolder(fs::path(targetPath_).parent_path());
   return TRUE;
+}
+
+BOOL SyncFileSystemOf(std::string_view path) {
+  const auto hostPath = HostPathOrError(path);
+  if (!hostPath) return FALSE;
+  const int fd = ::open(hostPath->c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    SetErrorFor(*hostPath, errno);
+    return FALSE;
+  }
+  const bool synced = ::syncfs(fd) == 0;
+  const int error = errno;
+  ::close(fd);
+  if (!synced) SetLastError(ErrorFromErrno(error));
+  return synced ? TRUE : FALSE;
 }
 
 // --- Open files ------------------------------------------------------------------------------

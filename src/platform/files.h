@@ -2,7 +2,9 @@
 // The file system as the launcher sees it: Windows paths, Windows attributes and times, 64-bit
 // sizes. Every call that fails sets the last error and reports failure; none throws.
 
+#include <array>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <string>
@@ -26,6 +28,8 @@ inline constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
 FILETIME FileTimeFromUnix(std::int64_t seconds, std::uint32_t nanoseconds = 0) noexcept;
 std::int64_t UnixSecondsFromFileTime(FILETIME time) noexcept;
 FILETIME CurrentFileTime() noexcept;
+// The host's form of a time, for the times of a new file (FileReplacement::CommitOptions).
+struct timespec TimespecFromFileTime(FILETIME time) noexcept;
 
 // --- Queries ---------------------------------------------------------------------------------
 
@@ -114,6 +118,26 @@ BOOL ReplaceHostFileContent(const std::string& hostPath, std::string_view conten
 // temporary file and the target stays as it was; no other file beside the target is touched.
 class FileReplacement {
  public:
+  // How Commit puts the new content in place.
+  struct CommitOptions {
+    // False: the name must still be free when the new file is placed (ERROR_FILE_EXISTS when it
+    // is not, and the new content is dropped), so a file that appeared meanwhile is never lost.
+    bool overwrite = true;
+    // The new file's permission bits; without, the replaced file's (and its owner), or 0644 for a
+    // new file.
+    std::optional<unsigned> mode;
+    // The new file's Windows attributes, kept as SetFileAttributes keeps them (read-only in the
+    // mode, which then defaults to 0644 without write bits; hidden, system and archive beside it).
+    std::optional<DWORD> attributes;
+    // The new file's last-access and last-write times; without, the time of writing.
+    std::optional<std::array<struct timespec, 2>> times;
+    // False where the caller makes a whole batch durable at once (SyncFileSystemOf) instead of one
+    // file at a time: the file and its folder are then not synced here. A process that dies still
+    // never leaves a partial file under the real name; only a power loss before the batch's sync
+    // can.
+    bool sync = true;
+  };
+
   // By Windows path; a read-only target is refused with ERROR_ACCESS_DENIED, as Windows refuses
   // to overwrite it.
   static std::optional<FileReplacement> Begin(std::string_view path);
@@ -128,8 +152,11 @@ class FileReplacement {
 
   bool Write(const void* data, std::size_t size);
   bool Write(std::string_view data) { return Write(data.data(), data.size()); }
+  // The temporary file's host path, for metadata that must be in place before the file is.
+  const std::string& TemporaryHostPath() const noexcept { return temporaryPath_; }
   // Puts the new content in place; FALSE with the last error set leaves the old file untouched.
-  BOOL Commit();
+  BOOL Commit() { return Commit(CommitOptions{}); }
+  BOOL Commit(const CommitOptions& options);
 
  private:
   FileReplacement(int fd, std::string temporaryPath, std::string targetPath) noexcept;
@@ -137,6 +164,10 @@ class FileReplacement {
   std::string temporaryPath_;
   std::string targetPath_;
 };
+
+// Makes everything written so far to the file system that holds `path` (a Windows path) durable:
+// the one sync of a batch of replacements committed without their own.
+BOOL SyncFileSystemOf(std::string_view path);
 
 // --- Open files ------------------------------------------------------------------------------
 

@@ -237,23 +237,26 @@ TEST_F(LauncherDialogTest, FileCheckClosesAtOnceWhenTheCleanupIsOver) {
   EXPECT_TRUE(dialog_.IsClosing());
 }
 
-TEST_F(LauncherDialogTest, NotificationsReachOnlyARunningMainWindow) {
+TEST_F(LauncherDialogTest, NotificationsReachTheWindowOfTheHandlersOwner) {
   dialog_.UIChange(ACT_PATCH);
   auto handler = Handler(STATUS_WORKING, 1, 2, 3, 4);
   handler->m_nKind = CALLBACK_KIND_PATCH;
-  CActionManager::StatusNotification(nullptr, handler.get());   // no main window yet
+  CActionManager::StatusNotification(nullptr, handler.get());   // no owner, no window
   EXPECT_EQ(face_.last.lower.percent, "0%");
 
-  CVAVezedudoApp::Instance().SetMainWindow(dialog_.GetSafeHwnd());
+  // The application's main window is not what decides: a handler reaches its own manager's window.
+  CVAVezedudoApp::Instance().SetMainWindow(host::kNoWindow);
+  CActionManager* owner = &dialog_.ActionManager();
   handler->m_nKind = 5;   // a kind without a message
-  CActionManager::StatusNotification(nullptr, handler.get());
+  CActionManager::StatusNotification(owner, handler.get());
   EXPECT_EQ(face_.last.lower.percent, "0%");
   handler->m_nKind = CALLBACK_KIND_PATCH;
-  CActionManager::StatusNotification(nullptr, handler.get());
+  CActionManager::StatusNotification(owner, handler.get());
   EXPECT_EQ(face_.last.lower.percent, "75%");
   ERROR_RECORD record{612, ""};
   CActionManager::ErrorNotification(nullptr, &record);
-  CVAVezedudoApp::Instance().SetMainWindow(host::kNoWindow);
+  EXPECT_TRUE(boxes_->Shown().empty());
+  CActionManager::ErrorNotification(owner, &record);
   ASSERT_EQ(boxes_->Shown().size(), 1u);
   EXPECT_EQ(boxes_->Shown()[0].text, "(612)\n" + Text(229));
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -407,6 +408,36 @@ TEST_F(ZipArchiveTest, TruncatedAndCorruptedArchivesFailCleanly) {
       attempt(bytes, run++);
     }
   }
+}
+
+// The job's stop request is checked between blocks: asked while the second block of a large
+// entry is written, the extraction ends before the third, and the file already there keeps its
+// content with no temporary file left beside it.
+TEST_F(ZipArchiveTest, AStopRequestEndsAnExtractionBetweenBlocksAndKeepsTheOldFile) {
+  const std::string big = PatternedData(8 << 20);
+  ZipFixture fixture;
+  fixture.entries = {{.name = "client.pak", .data = big}};
+  fs::create_directories(OutHost());
+  std::ofstream(OutHost() / "client.pak", std::ios::binary) << "the old client";
+
+  CZipArchive archive;
+  archive.Open(WriteArchive(fixture.Build()));
+  std::stop_source stop;
+  archive.SetStopRequest(stop.get_token());
+  struct Progress {
+    std::stop_source* stop;
+    int blocks = 0;
+  } progress{&stop};
+  const auto stopAtSecondBlock = [](DWORD, DWORD, void* user) -> BOOL {
+    auto* p = static_cast<Progress*>(user);
+    if (++p->blocks == 2) p->stop->request_stop();
+    return TRUE;
+  };
+  EXPECT_FALSE(archive.ExtractFile(0, kOut, TRUE, {}, stopAtSecondBlock, &progress, 65536));
+  EXPECT_EQ(progress.blocks, 2);
+  EXPECT_EQ(host::GetLastError(), host::ERROR_CANCELLED);
+  EXPECT_EQ(test::ReadHostFile(OutHost() / "client.pak"), "the old client");
+  EXPECT_EQ(Listing(OutHost()), (std::vector<std::string>{"client.pak"}));
 }
 
 }  // namespace

@@ -1,10 +1,20 @@
 // Decoding the patch server's gzip files.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
+#include <stop_token>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "patch/un_gz.h"
 #include "platform/files.h"
@@ -109,6 +119,55 @@ TEST_F(UnGzTest, MissingInputOrOutputFolder) {
   ASSERT_TRUE(host::ReplaceFileContent(in_, test::GzipMember("x")));
   EXPECT_FALSE(UnGz(in_, InstallPath("no\\such\\folder\\out.bin")));
   EXPECT_TRUE(host::PathExists(in_));
+}
+
+// A decode that is under way when the job is asked to stop: the compressed stream comes through a
+// pipe that a writer keeps feeding, one flushed piece every 20 ms, so the decode never ends by itself.
+TEST_F(UnGzTest, AStopEndsARunningDecodeWithinASecondAndKeepsTheOldTarget) {
+  namespace fs = std::filesystem;
+  using Clock = std::chrono::steady_clock;
+  ASSERT_TRUE(host::ReplaceFileContent(out_, "old"));
+  const fs::path pipe = prefix_.Host(in_);
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+
+  // The decode closes its end of the pipe when it stops; the writer then sees EPIPE, not a signal.
+  const auto previousHandler = std::signal(SIGPIPE, SIG_IGN);
+  std::atomic<bool> feeding{true};
+  std::jthread writer([&] {
+    std::FILE* stream = std::fopen(pipe.c_str(), "wb");
+    ASSERT_NE(stream, nullptr);
+    gzFile out = gzdopen(::dup(fileno(stream)), "wb1");
+    const std::string piece(64 * 1024, 'p');
+    while (feeding && gzwrite(out, piece.data(), static_cast<unsigned>(piece.size())) > 0 &&
+           gzflush(out, Z_SYNC_FLUSH) == Z_OK) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    gzclose(out);
+    std::fclose(stream);
+  });
+
+  std::stop_source stop;
+  Clock::time_point requested;
+  std::jthread stopper([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    requested = Clock::now();
+    stop.request_stop();
+  });
+  EXPECT_FALSE(UnGz(in_, out_, stop.get_token()));
+  const auto late = Clock::now() - requested;
+  feeding = false;
+  stopper.join();
+  writer.join();
+  std::signal(SIGPIPE, previousHandler);
+
+  EXPECT_LT(late, std::chrono::seconds(1));
+  EXPECT_EQ(host::GetLastError(), host::ERROR_OPERATION_ABORTED);
+  EXPECT_EQ(ReadFile(out_), "old");
+  // Nothing but the pipe and the untouched target is left in the folder.
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(pipe.parent_path())) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"in.gz", "out.bin"}));
 }
 
 }  // namespace

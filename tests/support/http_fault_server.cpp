@@ -87,6 +87,17 @@ ReceivedRequest ParseRequestHead(std::string_view head) {
 
 }  // namespace
 
+bool HttpFaultServer::SendBody(int client, std::string_view body, const ScriptedReply& reply) const {
+  if (reply.trickleBytes == 0) return SendAll(client, body);
+  while (!body.empty()) {
+    const std::size_t piece = std::min(reply.trickleBytes, body.size());
+    if (!SendAll(client, body.substr(0, piece))) return false;
+    body.remove_prefix(piece);
+    if (!body.empty() && !Wait(reply.trickleInterval)) return false;
+  }
+  return true;
+}
+
 ScriptedReply ScriptedReply::Ok(std::string body) {
   ScriptedReply reply;
   reply.body = std::move(body);
@@ -274,7 +285,7 @@ void HttpFaultServer::Serve(int client) {
     const std::string_view sent = cut ? body.substr(0, *reply.cutAfter) : body;
     if (!SendAll(client, head)) break;
     if (!cut && !Wait(reply.stall)) break;
-    if (!SendAll(client, sent)) break;
+    if (!SendBody(client, sent, reply)) break;
     if (cut && !Wait(reply.stall)) break;
   }
   ::shutdown(client, SHUT_RDWR);

@@ -39,6 +39,9 @@ struct ScriptedReply {
   std::chrono::milliseconds delay{0};
   // Waits at the cut (or, without a cut, before the body) with the connection open and silent.
   std::chrono::milliseconds stall{0};
+  // A slow body: sent `trickleBytes` at a time with `trickleInterval` between the pieces.
+  std::size_t trickleBytes = 0;
+  std::chrono::milliseconds trickleInterval{0};
   // Closes the connection after reading the request, without answering.
   bool dropBeforeReply = false;
 
@@ -87,6 +90,7 @@ class HttpFaultServer {
   void Serve(int client);
   ScriptedReply NextReply(const std::string& path);
   bool Wait(std::chrono::milliseconds duration) const;  // false when the server stops meanwhile
+  bool SendBody(int client, std::string_view body, const ScriptedReply& reply) const;
 
   int listener_ = -1;
   int wakePipe_[2] = {-1, -1};

@@ -322,7 +322,7 @@ void CActionManager::DoDownload() {
   m_bFullData = FALSE;
   m_window.StatusRecord().nDownload = PHASE_RUNNING;
   if (!m_window.UIChange(ACT_DOWNLOAD)) return Retry(kTag, "ACT_DOWNLOAD");
-  EndUnavailableStep(kTag, 408, &WINDOW_STATUS_RECORD::nDownload);
+  EndUnavailableStep(kTag, ERROR_NO_DOWNLOAD_QUEUE, &WINDOW_STATUS_RECORD::nDownload);
 }
 
 void CActionManager::DoInstall() {
@@ -339,7 +339,7 @@ void CActionManager::DoPatch() {
   WRITE_LOG(kTag, "Procedure by ACT_PATCH");
   m_window.StatusRecord().nPatch = PHASE_RUNNING;
   if (!m_window.UIChange(ACT_PATCH)) return Retry(kTag, "ACT_PATCH");
-  EndUnavailableStep(kTag, 612, &WINDOW_STATUS_RECORD::nPatch);
+  EndUnavailableStep(kTag, ERROR_PATCH_FAILED, &WINDOW_STATUS_RECORD::nPatch);
 }
 
 void CActionManager::DoFilecheck() {

@@ -1,5 +1,6 @@
 #include "app/error_text.h"
 
+#include "base/error_codes.h"
 #include "base/resource_manager.h"
 #include "platform/last_error.h"
 
@@ -14,13 +15,15 @@ constexpr bool IsSystemErrorCode(int code) noexcept { return code >= 101 && code
 }  // namespace
 
 int ErrorStringId(int code) noexcept {
-  if (code >= 301 && code <= 307) return 177 + (code - 301);
-  if (code >= 400 && code <= 414) return 184 + (code - 400);
-  if (code >= 500 && code <= 503) return 199 + (code - 500);
-  if (code >= 600 && code <= 611) return 203 + (code - 600);
-  if (code == 612) return 229;
-  if (code >= 700 && code <= 702) return 215 + (code - 700);
-  if (code >= 801 && code <= 804) return 218 + (code - 801);
+  if (code >= ERROR_CALLBACK_CREATE && code <= ERROR_PACKAGE_LIST_FETCH) return 177 + (code - ERROR_CALLBACK_CREATE);
+  if (code >= ERROR_SIZE_NO_SESSION && code <= ERROR_RANGE_BODY) return 184 + (code - ERROR_SIZE_NO_SESSION);
+  if (code >= ERROR_INSTALL_UNKNOWN && code <= ERROR_INSTALL_PROGRAM) return 199 + (code - ERROR_INSTALL_UNKNOWN);
+  if (code >= ERROR_INSTALL_PATH && code <= ERROR_CLIENT_RUNNING) return 203 + (code - ERROR_INSTALL_PATH);
+  if (code == ERROR_PATCH_FAILED) return 229;
+  if (code >= ERROR_GAME_RUN && code <= ERROR_NO_EXECUTE_PATH) return 215 + (code - ERROR_GAME_RUN);
+  if (code >= ERROR_CHECK_LIST_NOT_OPENED && code <= ERROR_CHECK_LIST_STATUS_QUERY) {
+    return 218 + (code - ERROR_CHECK_LIST_NOT_OPENED);
+  }
   return kUnknownErrorText;
 }
 

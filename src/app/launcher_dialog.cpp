@@ -1,6 +1,7 @@
 #include "app/launcher_dialog.h"
 
 #include "app/callback_handler.h"
+#include "base/error_codes.h"
 #include "base/deployment.h"
 #include "app/error_text.h"
 #include "base/log.h"
@@ -242,11 +243,11 @@ void CZPNLauncherDlg::SetSkinDialog(int bitmap) {
   m_WindowStatus.nPatch = PHASE_NONE;
   m_WindowStatus.nGameStart = PHASE_NONE;
   m_WindowStatus.bClosing = 0;
-  m_WindowStatus.nResultCode = 200;
+  m_WindowStatus.nResultCode = RESULT_GAME_STARTED;
   if (!m_bInitDialog) {
     WRITE_LOG("CZPNLauncherDlg::SetSkinDialog", "m_bInitDialog is FALSE.");
     m_WindowStatus.nResult = 0;
-    m_WindowStatus.nResultCode = 300;
+    m_WindowStatus.nResultCode = RESULT_DIALOG_NOT_READY;
     EndDialog(IDOK);
   }
   m_face.Navigate(m_strPageUrl);

@@ -71,7 +71,8 @@ inline constexpr int ERROR_CHECK_LIST_STATUS = 803;
 inline constexpr int ERROR_CHECK_LIST_STATUS_QUERY = 804;
 inline constexpr int ERROR_CHECK_COMMAND = 805;        // a check command failed; shown with the file
 
-// The success code a started game records.
-inline constexpr int RESULT_GAME_STARTED = 200;
+// Result codes of the window status record that are not errors.
+inline constexpr int RESULT_GAME_STARTED = 200;       // also the record's value until a result is set
+inline constexpr int RESULT_DIALOG_NOT_READY = 300;   // the window was not initialised when skinned
 
 }  // namespace veliro

@@ -100,6 +100,7 @@ bool HttpSession::ConfigureRequest(const std::string& url) {
   ok = ok && curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, options_.lowSpeedBytesPerSecond) == CURLE_OK;
   ok = ok && curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME,
                               static_cast<long>(options_.lowSpeedTime.count())) == CURLE_OK;
+  ok = ok && curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(options_.totalTimeout.count())) == CURLE_OK;
   if (!options_.caBundle.empty())
     ok = ok && curl_easy_setopt(easy, CURLOPT_CAINFO, options_.caBundle.c_str()) == CURLE_OK;
   ok = ok && curl_easy_setopt(easy, CURLOPT_HTTPHEADER, requestHeaders_.get()) == CURLE_OK;

@@ -188,6 +188,14 @@ bool HttpFaultServer::Wait(std::chrono::milliseconds duration) const {
   return !stopping_;
 }
 
+bool HttpFaultServer::SendBody(int client, std::string_view body, std::chrono::milliseconds trickle) const {
+  if (trickle.count() == 0) return SendAll(client, body);
+  for (std::size_t i = 0; i < body.size(); ++i) {
+    if (!Wait(trickle) || !SendAll(client, body.substr(i, 1))) return false;
+  }
+  return true;
+}
+
 void HttpFaultServer::AcceptLoop() {
   while (!stopping_) {
     pollfd watched[2] = {{listener_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
@@ -274,7 +282,7 @@ void HttpFaultServer::Serve(int client) {
     const std::string_view sent = cut ? body.substr(0, *reply.cutAfter) : body;
     if (!SendAll(client, head)) break;
     if (!cut && !Wait(reply.stall)) break;
-    if (!SendAll(client, sent)) break;
+    if (!SendBody(client, sent, reply.trickle)) break;
     if (cut && !Wait(reply.stall)) break;
   }
   ::shutdown(client, SHUT_RDWR);

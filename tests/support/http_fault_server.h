@@ -41,6 +41,9 @@ struct ScriptedReply {
   std::chrono::milliseconds stall{0};
   // Closes the connection after reading the request, without answering.
   bool dropBeforeReply = false;
+  // Sends the body one byte at a time with this pause before each byte: a server slow enough to
+  // hold a client for minutes while staying above any low-speed limit.
+  std::chrono::milliseconds trickle{0};
 
   static ScriptedReply Ok(std::string body);
   static ScriptedReply Status(int status, std::string body = {});
@@ -87,6 +90,8 @@ class HttpFaultServer {
   void Serve(int client);
   ScriptedReply NextReply(const std::string& path);
   bool Wait(std::chrono::milliseconds duration) const;  // false when the server stops meanwhile
+  // Sends `body` whole, or byte by byte with `trickle` before each; false when sending fails.
+  bool SendBody(int client, std::string_view body, std::chrono::milliseconds trickle) const;
 
   int listener_ = -1;
   int wakePipe_[2] = {-1, -1};

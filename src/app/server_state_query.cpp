@@ -15,8 +15,8 @@ constexpr std::string_view kAgent = "Zantor Game Launcher";
 
 }  // namespace
 
-std::optional<std::string> FetchServerState(std::string_view url) {
-  std::unique_ptr<net::HttpSession> session = net::HttpSession::Open(kAgent);
+std::optional<std::string> FetchServerState(std::string_view url, const TransferOptions& options) {
+  std::unique_ptr<net::HttpSession> session = net::HttpSession::Open(kAgent, SmallTextOptions(options));
   if (!session) return std::nullopt;
   WRITE_LOG(kTag, "OpenURL");
   if (!session->OpenUrl(url)) return std::nullopt;
@@ -39,10 +39,13 @@ std::optional<std::string> FetchServerState(std::string_view url) {
   std::size_t received = 0;
   while (received < kAnswerLimit) {
     std::size_t bytesRead = 0;
-    if (!session->Read(answer.data() + received, kAnswerLimit - received, bytesRead) ||
-        bytesRead == 0) {
-      break;
+    if (!session->Read(answer.data() + received, kAnswerLimit - received, bytesRead)) {
+      // A cut answer would be read as other verdicts than the server gave ("pa" is not "pass");
+      // like an unreachable server, it gives none.
+      WRITE_LOG(kTag, "InternetReadFile Error(%d)", static_cast<int>(host::GetLastError()));
+      return std::nullopt;
     }
+    if (bytesRead == 0) break;
     received += bytesRead;
   }
   answer.resize(received);

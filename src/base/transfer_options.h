@@ -15,6 +15,10 @@ struct TransferOptions {
   // server that stops sending ends the attempt instead of blocking the launcher for ever.
   long lowSpeedBytesPerSecond = 1;
   std::chrono::seconds lowSpeedTime{30};
+  // The whole transfer, connection to last byte, ends failed after this time; zero: no deadline.
+  // A large download may take hours, so only small texts get one (SmallTextOptions): a server that
+  // trickles a configuration just above the low-speed limit would otherwise hold the launcher.
+  std::chrono::milliseconds totalTimeout{0};
   // PEM file of the certificate authorities to trust; empty: the system's store. Certificates are
   // always verified.
   std::string caBundle;
@@ -22,5 +26,16 @@ struct TransferOptions {
   // wait of its poll loop, failed with ERROR_OPERATION_ABORTED, keeping what it wrote.
   std::stop_token stop;
 };
+
+// A small text (a configuration, a server's answer) arrives in seconds; a minute is ample.
+inline constexpr std::chrono::milliseconds kSmallTextDeadline{60'000};
+
+// `options` for fetching a small text: the caller's deadline when it has a shorter one, otherwise
+// kSmallTextDeadline.
+inline TransferOptions SmallTextOptions(TransferOptions options = {}) {
+  if (options.totalTimeout.count() <= 0 || options.totalTimeout > kSmallTextDeadline)
+    options.totalTimeout = kSmallTextDeadline;
+  return options;
+}
 
 }  // namespace veliro

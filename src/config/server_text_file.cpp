@@ -26,8 +26,8 @@ BOOL StoreServerTextFile(std::string_view windowsPath, std::string_view body) {
   const std::string_view text = body.substr(0, body.find('\0'));
   const std::string wellFormed = host::Utf16ToUtf8Lossy(host::Utf8ToUtf16Lossy(text));
 
-  // The old file goes first, so a failed write never leaves the previous content behind.
-  if (host::PathExists(windowsPath)) host::DeleteFile(windowsPath);
+  // Replaced in one step, never deleted first: another launcher reading the file meanwhile sees
+  // the old content or the new one, whole, and never no file at all.
   return host::ReplaceFileContent(windowsPath, WithCrLfLineEnds(wellFormed));
 }
 

@@ -8,9 +8,9 @@
 
 namespace veliro {
 
-// Deletes an existing file at `windowsPath`, then writes `body` up to its first NUL byte, with
-// ill-formed UTF-8 replaced and line ends stored as CR LF. The new file appears complete or not
-// at all. FALSE (last error set) when it cannot be written.
+// Replaces the file at `windowsPath` with `body` up to its first NUL byte, with ill-formed UTF-8
+// replaced and line ends stored as CR LF. The new file takes the old one's place complete or not
+// at all. FALSE (last error set) when it cannot be written; the old file then stays as it was.
 BOOL StoreServerTextFile(std::string_view windowsPath, std::string_view body);
 
 }  // namespace veliro

@@ -113,7 +113,7 @@ int FetchFirstBlock(std::FILE* file, std::string_view url, const TransferOptions
 bool HttpConnection(std::string& text, std::string_view url, const TransferOptions& options) {
   text.clear();
   try {
-    return FetchText(text, url, options);
+    return FetchText(text, url, SmallTextOptions(options));
   } catch (const std::exception& error) {
     net::LogExceptionError("HttpConnection", __LINE__, error);
     text.clear();
@@ -123,7 +123,7 @@ bool HttpConnection(std::string& text, std::string_view url, const TransferOptio
 
 int HttpConnectionReadFile(std::FILE* file, std::string_view url, const TransferOptions& options) {
   try {
-    return FetchFirstBlock(file, url, options);
+    return FetchFirstBlock(file, url, SmallTextOptions(options));
   } catch (const std::exception& error) {
     net::LogExceptionError("HttpConnectionReadFile", __LINE__, error);
     return -1;

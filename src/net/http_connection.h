@@ -11,17 +11,20 @@
 
 namespace veliro {
 
-// The largest body HttpConnection accepts; the bodies it fetches are small text files, and a
-// larger Content-Length would only make it allocate what a server claims.
-inline constexpr std::uint64_t kHttpConnectionMaxLength = 64ull * 1024 * 1024;
+// The largest body HttpConnection accepts. Its bodies are configurations and lists of a few
+// kilobytes; a server announcing more is faulty or hostile, and each accepted byte is held in
+// memory several times over on its way to disk.
+inline constexpr std::uint64_t kHttpConnectionMaxLength = 1024 * 1024;
 
 // Fetches the whole body of `url` (status 200 and a Content-Length from 1 to
-// kHttpConnectionMaxLength required). The body is text: `text` receives it up to its first zero
-// byte. False when anything failed; `text` is then left empty.
+// kHttpConnectionMaxLength required), within the deadline of SmallTextOptions(options). The body
+// is text: `text` receives it up to its first zero byte. False when anything failed; `text` is
+// then left empty.
 bool HttpConnection(std::string& text, std::string_view url, const TransferOptions& options = {});
 
-// Writes the first block of the body of `url` (at most 8192 bytes) to `file`. Returns the number of
-// bytes written, 0 when the status could not be queried, -1 on failure.
+// Writes the first block of the body of `url` (at most 8192 bytes) to `file`, within the deadline
+// of SmallTextOptions(options). Returns the number of bytes written, 0 when the status could not be
+// queried, -1 on failure.
 int HttpConnectionReadFile(std::FILE* file, std::string_view url, const TransferOptions& options = {});
 
 }  // namespace veliro

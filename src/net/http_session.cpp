@@ -25,6 +25,8 @@ bool IsFollowedRedirect(long status, const std::vector<std::pair<std::string, st
   });
 }
 
+bool IsHttpsUrl(std::string_view url) { return host::StartsWithIgnoreCase(url, "https:"); }
+
 CurlList MakeHeaderList(const std::vector<std::string>& lines) {
   CurlList list;
   for (const auto& line : lines) {
@@ -90,7 +92,9 @@ bool HttpSession::ConfigureRequest(const std::string& url) {
   ok = ok && curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L) == CURLE_OK;
   ok = ok && curl_easy_setopt(easy, CURLOPT_USERAGENT, agent_.c_str()) == CURLE_OK;
   ok = ok && curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
-  ok = ok && curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK;
+  // A redirect may lead to another host or port (content networks rely on it), but never from
+  // https down to http, where the answer could be read or replaced on the way.
+  ok = ok && curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, IsHttpsUrl(url) ? "https" : "http,https") == CURLE_OK;
   ok = ok && curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK;
   ok = ok && curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects) == CURLE_OK;
   ok = ok && curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L) == CURLE_OK;
@@ -100,6 +104,7 @@ bool HttpSession::ConfigureRequest(const std::string& url) {
   ok = ok && curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, options_.lowSpeedBytesPerSecond) == CURLE_OK;
   ok = ok && curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME,
                               static_cast<long>(options_.lowSpeedTime.count())) == CURLE_OK;
+  ok = ok && curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(options_.totalTimeout.count())) == CURLE_OK;
   if (!options_.caBundle.empty())
     ok = ok && curl_easy_setopt(easy, CURLOPT_CAINFO, options_.caBundle.c_str()) == CURLE_OK;
   ok = ok && curl_easy_setopt(easy, CURLOPT_HTTPHEADER, requestHeaders_.get()) == CURLE_OK;

@@ -142,14 +142,38 @@ TEST_F(LauncherDialogTest, PercentArithmetic) {
   EXPECT_EQ(face_.last.pathText, "data\\a.pak");
 }
 
+// A download notice shows the download counters; every other job shows its own job counters. The
+// two pairs differ here, as they do while a job downloads one file among many.
+TEST_F(LauncherDialogTest, EachNoticeShowsItsOwnCounters) {
+  const struct {
+    UINT message;
+    int state;
+    const char* percent;
+  } cases[] = {
+      {WM_DOWNLOAD_STATUS, ACT_DOWNLOAD, "30%"},
+      {WM_PATCH_STATUS, ACT_PATCH, "10%"},
+      {WM_FILECHECK_STATUS, ACT_FILECHECK, "10%"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    dialog_.UIChange(c.state);
+    auto handler = Handler(STATUS_WORKING, 1, 2, 10, 100);
+    handler->m_nDownloadDone = 60;
+    handler->m_nDownloadTotal = 200;
+    Deliver(c.message, *handler);
+    EXPECT_EQ(face_.last.lower.percent, c.percent);
+  }
+}
+
 TEST_F(LauncherDialogTest, PatchOneByteShortFailsAndEndsTheRun) {
   dialog_.UIChange(ACT_PATCH);
   auto end = Handler(STATUS_CLOSE, 0, 0, 999, 1000);
   Deliver(WM_PATCH_STATUS, *end);
   const auto shown = boxes_->Shown();
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0].title, Text(142));
-  EXPECT_EQ(shown[0].text, Text(149));
+  // Pinned as the player reads them: a wrong id or a changed table must not pass unseen.
+  EXPECT_EQ(shown[0].title, "죄송합니다.");
+  EXPECT_EQ(shown[0].text, "패치를 실패하였습니다.|^게임 런처를 재시작하시기 바랍니다.");
   EXPECT_TRUE(dialog_.EndedInFailure());
   EXPECT_NE(dialog_.ActionManager().m_eAction, ACT_RUN);
 }
@@ -179,7 +203,7 @@ TEST_F(LauncherDialogTest, ErrorReportsShowTheCodeAndFile) {
   dialog_.WindowProc(WM_REPORT_ERROR, reinterpret_cast<host::WPARAM>(&record), 0);
   ASSERT_EQ(boxes_->Shown().size(), 1u);
   EXPECT_EQ(boxes_->Shown()[0].title, "Error Message");
-  EXPECT_EQ(boxes_->Shown()[0].text, "(404)\n" + Text(188) + "\n\nC:\\x\\a.pak");
+  EXPECT_EQ(boxes_->Shown()[0].text, "(404)\n\n설치 파일 다운로드를 실패하였습니다.\n\nC:\\x\\a.pak");
   EXPECT_FALSE(dialog_.IsClosing());
 }
 
@@ -193,7 +217,7 @@ TEST_F(LauncherDialogTest, CloseAsksByStateAndClosesOnlyOnConfirm) {
   EXPECT_EQ(shown[0].kind, MSGBOX_QUESTION);
   EXPECT_EQ(shown[0].title, Text(142));   // the close button while downloading
   EXPECT_EQ(shown[1].title, Text(141));
-  EXPECT_EQ(shown[0].text, Text(152));
+  EXPECT_EQ(shown[0].text, "다운로드 중 입니다.|^정말로 종료하시겠습니까?");
   EXPECT_FALSE(dialog_.IsClosing());
 
   dialog_.UIChange(ACT_INSTALL);
@@ -258,7 +282,7 @@ TEST_F(LauncherDialogTest, NotificationsReachTheWindowOfTheHandlersOwner) {
   EXPECT_TRUE(boxes_->Shown().empty());
   CActionManager::ErrorNotification(owner, &record);
   ASSERT_EQ(boxes_->Shown().size(), 1u);
-  EXPECT_EQ(boxes_->Shown()[0].text, "(612)\n" + Text(229));
+  EXPECT_EQ(boxes_->Shown()[0].text, "(612)\n\n패치 중 오류가 발생하였습니다.");
 }
 
 // A job that fails on the worker thread: it reports its error and returns FALSE.

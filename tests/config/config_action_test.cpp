@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -74,6 +79,35 @@ TEST_F(ConfigActionTest, FillsTheRecordAndKeepsConfigIniBesideTheLauncher) {
 
   EXPECT_EQ(test::ReadHostFile(LauncherFile("config.ini")), ServerConfig("201103"));
   EXPECT_TRUE(server.RequestsFor("/patch/launcherdata.xml").empty());
+}
+
+// A second launcher starting meanwhile reads "config.ini" while this one rewrites it: it must find
+// the old or the new configuration whole, never no file.
+TEST_F(ConfigActionTest, AReaderSeesConfigIniWholeWhileItIsRewritten) {
+  const std::array<std::string, 2> versions = {ServerConfig("201103"), ServerConfig("201113")};
+  ASSERT_EQ(RunWith(versions[0]), TRUE);
+  std::atomic<bool> rewriting{true};
+  std::atomic<int> reads{0};
+  std::atomic<int> missing{0};
+  std::atomic<int> torn{0};
+  std::thread reader([&] {
+    while (rewriting) {
+      std::ifstream in(LauncherFile("config.ini"), std::ios::binary);
+      if (!in) {
+        ++missing;
+        continue;
+      }
+      const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+      if (text != versions[0] && text != versions[1]) ++torn;
+      ++reads;
+    }
+  });
+  for (int run = 1; run <= 30; ++run) EXPECT_EQ(RunWith(versions[run % 2]), TRUE);
+  rewriting = false;
+  reader.join();
+  EXPECT_GT(reads, 0);
+  EXPECT_EQ(missing, 0);
+  EXPECT_EQ(torn, 0);
 }
 
 TEST_F(ConfigActionTest, StoresLineEndsAsCrLfAndDropsWhatFollowsANul) {

@@ -48,6 +48,9 @@ TEST(HttpConnectionTest, TextTable) {
       {"length above the cap is not allocated",
        WithLength(ScriptedReply::Ok(""), ScriptedReply::Length::Declared, kHttpConnectionMaxLength + 1), false, "",
        "dwFileSize Error(8)."},
+      // A configuration is a few kilobytes; megabytes are a server's fault, not a text to keep.
+      {"a body of megabytes is refused", ScriptedReply::Ok(std::string(2 * 1024 * 1024, 'x')), false, "",
+       "dwFileSize Error(8)."},
       {"body shorter than its length", CutAfter(ScriptedReply::Ok(longText), 5000), false, "",
        "InternetReadFile Error(12030)."},
       {"body longer than its length is cut to it",
@@ -62,7 +65,9 @@ TEST(HttpConnectionTest, TextTable) {
     std::string text = "previous";
 
     EXPECT_EQ(HttpConnection(text, server.Url("/config.ini"), test::FastOptions()), c.succeeds);
-    EXPECT_EQ(text, c.text);
+    // Compared whole but not printed: a wrong text of megabytes would drown the report.
+    EXPECT_EQ(text.size(), c.text.size());
+    EXPECT_TRUE(text == c.text) << text.substr(0, 80);
     EXPECT_TRUE(log.Contains("Start.")) << log.Text();
     if (!c.logLine.empty()) {
       EXPECT_TRUE(log.Contains(c.logLine)) << log.Text();

@@ -16,6 +16,7 @@
 #include "net/or_internet.h"
 #include "net/target_transfer.h"
 #include "net_test_support.h"
+#include "support/http_fault_server.h"
 #include "support/nginx_server.h"
 #include "support/temp_folder.h"
 
@@ -176,6 +177,36 @@ TEST(NginxTransferTest, CertificatesAreVerified) {
     EXPECT_FALSE(HttpConnection(text, nginx.Url("/config.ini"), options));
     EXPECT_TRUE(log.Contains("OpenURL Error(12055).")) << log.Text();
   }
+}
+
+// Content networks send a client to other hosts and ports, so those redirects are followed; one
+// from https to http would hand the answer to anyone on the way, so it ends the fetch unsent.
+TEST(NginxTransferTest, RedirectsFromHttpsNeverLeadDownToHttp) {
+  SKIP_WITHOUT_NGINX();
+  test::TempFolder keys;
+  const auto certificates = test::TestCertificates::Generate(keys.path());
+  ASSERT_TRUE(certificates) << "openssl could not make the test certificates";
+  const test::NginxServer::Tls tls{certificates->serverCertificate, certificates->serverKey};
+  test::HttpFaultServer plain;
+  plain.Script("/config.ini", test::ScriptedReply::Ok("[Plain]\r\n"));
+  test::TempFolder otherRoot;
+  otherRoot.Write("config.ini", "[Other]\r\n");
+  test::NginxServer other(otherRoot.path(), tls);
+  test::TempFolder root;
+  test::NginxServer nginx(root.path(), tls,
+                          {{"/down", plain.Url("/config.ini")}, {"/across", other.Url("/config.ini")}});
+  TransferOptions trusting = test::FastOptions();
+  trusting.caBundle = certificates->caCertificate.string();
+  std::string text;
+
+  EXPECT_TRUE(HttpConnection(text, nginx.Url("/across"), trusting));
+  EXPECT_EQ(text, "[Other]\r\n");
+
+  test::CapturedLog log;
+  EXPECT_FALSE(HttpConnection(text, nginx.Url("/down"), trusting));
+  EXPECT_EQ(text, "");
+  EXPECT_TRUE(log.Contains("QueryInfoStatusCode Error(")) << log.Text();
+  EXPECT_TRUE(plain.Requests().empty());
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,36 @@ TEST(TransferLimitsTest, ASilentServerIsGivenUpWithinTheLowSpeedLimit) {
   EXPECT_FALSE(HttpConnection(text, server.Url("/config.ini"), test::FastOptions()));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   EXPECT_TRUE(log.Contains("QueryInfoStatusCode Error(12002).")) << log.Text();
+}
+
+// A trickling server stays above the low-speed limit for as long as it likes; only the deadline
+// of a small text ends the fetch, whichever primitive makes it.
+TEST(TransferLimitsTest, ATrickledSmallTextEndsAtItsDeadline) {
+  test::HttpFaultServer server;
+  test::CapturedLog log;
+  ScriptedReply trickled = ScriptedReply::Ok(std::string(200, 'x'));
+  trickled.trickleBytes = 1;
+  trickled.trickleInterval = std::chrono::milliseconds(50);  // ten seconds for the whole body
+  server.Script("/config.ini", trickled);
+  TransferOptions options = test::FastOptions();
+  options.totalTimeout = std::chrono::milliseconds(700);
+
+  auto start = std::chrono::steady_clock::now();
+  std::string text;
+  EXPECT_FALSE(HttpConnection(text, server.Url("/config.ini"), options));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  EXPECT_TRUE(log.Contains("InternetReadFile Error(12002).")) << log.Text();
+
+  start = std::chrono::steady_clock::now();
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(), &std::fclose);
+  HttpConnectionReadFile(file.get(), server.Url("/config.ini"), options);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+
+  // Without a deadline of the caller's, a small text still gets one; a shorter one is kept.
+  EXPECT_EQ(SmallTextOptions().totalTimeout, kSmallTextDeadline);
+  EXPECT_EQ(SmallTextOptions(options).totalTimeout, options.totalTimeout);
+  options.totalTimeout = kSmallTextDeadline * 10;
+  EXPECT_EQ(SmallTextOptions(options).totalTimeout, kSmallTextDeadline);
 }
 
 // A listener that never accepts, with its queue filled: further connection attempts get no answer.

@@ -26,6 +26,7 @@ TEST(CompareListTime, OneSecondToleranceInOneDirection) {
       {t(10, 0, 0), t(10, 0, 1), 0},  // the file one second ahead is the same
       {t(10, 0, 0), t(10, 0, 2), -1},
       {t(10, 0, 0), t(9, 59, 59), 1},   // the file one second behind differs
+      {t(10, 0, 30), t(10, 0, 29), 1},  // ... also within one minute, where the seconds decide
       {t(12, 0, 59), t(12, 1, 0), -1},  // the minutes decide first
       {Time(2015, 1, 1, 0, 0, 0), Time(2014, 12, 31, 23, 59, 59), 1},
   };
@@ -54,6 +55,7 @@ TEST_F(FileCommandTest, DecisionTable) {
     CompareMode sizeMode;
     CompareMode timeMode;
     int needUpdate;
+    SYSTEMTIME listTime = kListTime;
   };
   const auto at = [](int h, int m, int s) { return Time(2014, 11, 5, h, m, s); };
   const Row rows[] = {
@@ -66,14 +68,18 @@ TEST_F(FileCommandTest, DecisionTable) {
       {"TNE, file one second ahead", 100, at(10, 0, 1), 100, CMP_SNE, CMP_TNE, 0},
       {"TNE, file two seconds ahead", 100, at(10, 0, 2), 100, CMP_SNE, CMP_TNE, 1},
       {"TNE, file one second behind", 100, at(9, 59, 59), 100, CMP_SNE, CMP_TNE, 1},
+      {"TNE, file one second behind in the same minute", 100, at(10, 0, 29), 100, CMP_SNE, CMP_TNE, 1,
+       at(10, 0, 30)},
       {"TG, list later", 100, at(9, 59, 59), 100, CMP_NS, CMP_TG, 1},
       {"TG, list earlier", 100, at(10, 0, 30), 100, CMP_NS, CMP_TG, 0},
       {"TG, file one second ahead", 100, at(10, 0, 1), 100, CMP_NS, CMP_TG, 0},
+      {"TG, file one second behind in the same minute", 100, at(10, 0, 29), 100, CMP_NS, CMP_TG, 1,
+       at(10, 0, 30)},
       {"NT, times differ", 100, at(23, 0, 0), 100, CMP_SNE, CMP_NT, 0},
   };
   for (const auto& row : rows) {
     PlaceFile("a.bin", std::string(row.fileSize, 'x'), row.fileTime);
-    auto command = Command(row.listSize, row.timeMode, row.sizeMode);
+    auto command = Command(row.listSize, row.timeMode, row.sizeMode, row.listTime);
     EXPECT_EQ(command.NeedUpdate(), row.needUpdate) << row.what;
   }
 }

@@ -91,9 +91,8 @@ bool HttpFaultServer::SendBody(int client, std::string_view body, const Scripted
   if (reply.trickleBytes == 0) return SendAll(client, body);
   while (!body.empty()) {
     const std::size_t piece = std::min(reply.trickleBytes, body.size());
-    if (!SendAll(client, body.substr(0, piece))) return false;
+    if (!Wait(reply.trickleInterval) || !SendAll(client, body.substr(0, piece))) return false;
     body.remove_prefix(piece);
-    if (!body.empty() && !Wait(reply.trickleInterval)) return false;
   }
   return true;
 }

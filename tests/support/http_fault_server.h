@@ -39,7 +39,8 @@ struct ScriptedReply {
   std::chrono::milliseconds delay{0};
   // Waits at the cut (or, without a cut, before the body) with the connection open and silent.
   std::chrono::milliseconds stall{0};
-  // A slow body: sent `trickleBytes` at a time with `trickleInterval` between the pieces.
+  // A slow body: sent `trickleBytes` at a time with a pause of `trickleInterval` before each
+  // piece (one byte at a time holds a client for minutes while staying above any low-speed limit).
   std::size_t trickleBytes = 0;
   std::chrono::milliseconds trickleInterval{0};
   // Closes the connection after reading the request, without answering.
@@ -90,6 +91,7 @@ class HttpFaultServer {
   void Serve(int client);
   ScriptedReply NextReply(const std::string& path);
   bool Wait(std::chrono::milliseconds duration) const;  // false when the server stops meanwhile
+  // Sends `body` whole, or trickled as the reply says; false when sending fails.
   bool SendBody(int client, std::string_view body, const ScriptedReply& reply) const;
 
   int listener_ = -1;

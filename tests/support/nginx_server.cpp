@@ -101,8 +101,8 @@ std::optional<TestCertificates> TestCertificates::Generate(const std::filesystem
 
 bool NginxServer::Available() { return ::access(kProgram, X_OK) == 0; }
 
-NginxServer::NginxServer(std::filesystem::path root, std::optional<Tls> tls)
-    : root_(std::move(root)), tls_(std::move(tls)) {
+NginxServer::NginxServer(std::filesystem::path root, std::optional<Tls> tls, std::vector<Redirect> redirects)
+    : root_(std::move(root)), tls_(std::move(tls)), redirects_(std::move(redirects)) {
   for (int attempt = 0; attempt < 10; ++attempt) {
     const std::uint16_t port = FreeLoopbackPort();
     if (port != 0 && TryStart(port)) {
@@ -140,6 +140,9 @@ bool NginxServer::TryStart(std::uint16_t port) {
     tlsLines = "    ssl_certificate " + tls_->certificate.string() + ";\n    ssl_certificate_key " +
                tls_->key.string() + ";\n";
   }
+  std::string redirectLines;
+  for (const auto& redirect : redirects_)
+    redirectLines += "    location = " + redirect.path + " { return 302 " + redirect.location + "; }\n";
   // One process, in the foreground: nothing to reap but the child itself, and no user switch that
   // would keep it from reading the test's folder.
   std::ofstream(work / "nginx.conf")
@@ -157,7 +160,7 @@ bool NginxServer::TryStart(std::uint16_t port) {
       << "  default_type application/octet-stream;\n"
       << "  sendfile on;\n  keepalive_timeout 30;\n"
       << "  server {\n    " << listen << ";\n" << tlsLines
-      << "    root " << root_.string() << ";\n    location / { }\n  }\n}\n";
+      << "    root " << root_.string() << ";\n" << redirectLines << "    location / { }\n  }\n}\n";
   std::filesystem::remove(work / "error.log");
   std::vector<std::string> arguments{kProgram, "-p", work.string() + "/", "-e", (work / "error.log").string(),
                                      "-c", (work / "nginx.conf").string()};

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "support/temp_folder.h"
 
@@ -35,8 +36,16 @@ class NginxServer {
     std::filesystem::path key;
   };
 
-  // Serves `root` over HTTP, or over HTTPS with `tls`. Throws when nginx does not come up.
-  explicit NginxServer(std::filesystem::path root, std::optional<Tls> tls = std::nullopt);
+  // A path answered with "302 Found" to `location` instead of a file.
+  struct Redirect {
+    std::string path;
+    std::string location;
+  };
+
+  // Serves `root` over HTTP, or over HTTPS with `tls`, with `redirects` in place of files.
+  // Throws when nginx does not come up.
+  explicit NginxServer(std::filesystem::path root, std::optional<Tls> tls = std::nullopt,
+                       std::vector<Redirect> redirects = {});
   NginxServer(const NginxServer&) = delete;
   NginxServer& operator=(const NginxServer&) = delete;
   ~NginxServer();
@@ -56,6 +65,7 @@ class NginxServer {
   TempFolder work_;
   std::filesystem::path root_;
   std::optional<Tls> tls_;
+  std::vector<Redirect> redirects_;
   std::uint16_t port_ = 0;
   pid_t pid_ = -1;
 };

@@ -14,6 +14,7 @@
 #include "base/resource_manager.h"
 #include "app/vavezedudo_app.h"
 #include "base/launcher_folder.h"
+#include "support/progress_record.h"
 #include "support/temp_folder.h"
 #include "base/face.h"
 #include "ui/msg_box.h"
@@ -58,18 +59,12 @@ inline void ForgetModalAnswers() {
   for (QTimer* poll : qApp->findChildren<QTimer*>(QStringLiteral("modalAnswer"))) delete poll;
 }
 
+// A progress record naming a current item, as the install, patch and check jobs send them.
 inline std::unique_ptr<CallBackHandler> Progress(int stage, std::uint64_t stepDone, std::uint64_t stepTotal,
                                                  std::uint64_t done, std::uint64_t total) {
-  auto handler = std::make_unique<CallBackHandler>(nullptr, nullptr, nullptr);
-  handler->m_nStage = stage;
-  handler->m_nStepDone = stepDone;
-  handler->m_nStepTotal = stepTotal;
-  handler->m_nDone = done;
-  handler->m_nTotal = total;
-  handler->m_nDownloadDone = done;
-  handler->m_nDownloadTotal = total;
+  auto handler = veliro::test::ProgressRecord(stage, stepDone, stepTotal, done, total);
   handler->m_strItem = "Data\\Maps\\forest_03.pak";
-  handler->m_strInstallItem = "Data\\Maps\\forest_03.pak";
+  handler->m_strInstallItem = handler->m_strItem;
   return handler;
 }
 

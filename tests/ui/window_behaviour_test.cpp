@@ -2,6 +2,8 @@
 // messages write, the close confirmations, the message box and the folder picker, and the
 // message loop under all of it.
 
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QRegularExpression>
 #include <QMouseEvent>
@@ -299,6 +301,19 @@ class WindowBehaviourTest : public QObject {
     WhenModalOpens([](QWidget* modal) { QMetaObject::invokeMethod(modal, "accept", Qt::QueuedConnection); });
     QCOMPARE(picker.DoModal(), CFolderDialog::kChosen);
     QCOMPARE(QString::fromStdString(picker.GetFolderPath()), QString("C:\\Games"));
+  }
+
+  void everyTextHasItsGlyphsInTheLabelFont() {
+    // "돋움" resolves to a Korean font of this host: no text of the table shows missing-glyph boxes.
+    const QFontMetrics metrics(LauncherFont(Text(159), 11, 0));
+    QVERIFY2(QFontInfo(LauncherFont(Text(159), 11, 0)).family().contains("Nanum"),
+             qPrintable(QFontInfo(LauncherFont(Text(159), 11, 0)).family()));
+    for (int id = 140; id <= 277; ++id) {
+      for (const char32_t c : Text(id).toUcs4()) {
+        if (c < 0x20) continue;
+        QVERIFY2(metrics.inFontUcs4(c), qPrintable(QString("text %1, U+%2").arg(id).arg(unsigned(c), 4, 16)));
+      }
+    }
   }
 
   void buttonsAreClickableOnlyInsideTheirMask() {

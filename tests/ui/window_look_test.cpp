@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "app/window_message_ids.h"
+#include "support/captured_log.h"
 #include "ui/skin_images.h"
 #include "ui/web_page.h"
 #include "window_fixture.h"
@@ -133,6 +134,34 @@ class WindowLookTest : public QObject {
       for (int x = frame.left() + 12; x < frame.right() - 12; x += 7) holes += IsDesktop(screen, {x, y}) ? 1 : 0;
     }
     QCOMPARE(holes, 0);
+  }
+
+  void thePageReportsItsEventsAndAFailedNavigationStillShowsTheWindow() {
+    if (!qEnvironmentVariableIsEmpty("VELIRO_NO_PAGE")) QSKIP("the page is turned off");
+    struct Case {
+      const char* name;
+      std::string url;
+      const char* logged;
+    };
+    const Case cases[] = {
+        {"loads", SavePage().toStdString(), "DocumentComplete is Explorer."},
+        // Nothing listens on port 9 of the loopback: the navigation fails.
+        {"fails", "http://127.0.0.1:9/launcher/index.html", "NavigateError is Explorer."},
+    };
+    for (const Case& c : cases) {
+      veliro::test::CapturedLog log;
+      WindowUnderTest w(true, c.url);
+      w.Skin();
+      QTRY_VERIFY_WITH_TIMEOUT(w.Window().isVisible(), 60000);
+      QVERIFY2(log.Contains("DownloadComplete is Explorer."), c.name);
+      QVERIFY2(log.Contains(c.logged), c.name);
+      QVERIFY2(log.Contains("NavigateComplete is Explorer."), c.name);
+      QCOMPARE(w.Window().Page().LocationUrl(), c.url);
+      // Each state change reloads the page; the window stays as it is.
+      QVERIFY(w.Dialog().UIChange(ACT_PATCH));
+      QTRY_VERIFY_WITH_TIMEOUT(log.Count("DownloadComplete is Explorer.") >= 2, 60000);
+      QVERIFY(w.Window().isVisible());
+    }
   }
 
   void everyBoxLayoutIsShapedAndSaved_data() {

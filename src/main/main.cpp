@@ -16,6 +16,14 @@
 #include "base/launcher_folder.h"
 #include "platform/paths.h"
 
+#if VELIRO_WITH_WINDOW
+#include <QApplication>
+
+#include "ui/qt_face.h"
+#include "ui/skin_images.h"
+#include "ui/web_page.h"
+#endif
+
 namespace {
 
 // Host options that change where the host layer looks must act before anything looks there.
@@ -32,6 +40,29 @@ void ApplyHostPlaces(const veliro::HostOptions& options) {
   }
 }
 
+bool HasDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
+}
+
+// Runs the application object over a face that shows the window, its boxes and its picker.
+template <typename Face>
+int RunLauncher(const veliro::HostCommandLine& commandLine, std::shared_ptr<Face> face) {
+  veliro::SetUserFace(face);
+  veliro::CVAVezedudoApp& app = veliro::CVAVezedudoApp::Instance();
+  app.Prepare(commandLine.options, veliro::LauncherArgumentPart(commandLine.launcherArguments),
+              face);
+  const BOOL ran = app.InitInstance();
+  const int status = app.ExitInstance();
+  veliro::SetUserFace(nullptr);
+  // The application object outlives main; the face must not (a window dies with its toolkit).
+  app.Prepare(commandLine.options, {}, nullptr);
+  return ran ? status : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -42,17 +73,16 @@ int main(int argc, char** argv) {
   veliro::HostOptions& options = commandLine.options;
   ApplyHostPlaces(options);
 
-  if (!options.headless) {
+  if (!options.headless && HasDisplay()) {
+#if VELIRO_WITH_WINDOW
+    veliro::ui::PrepareWebEngine();
+    QApplication qtApplication(argc, argv);
+    veliro::ui::InstallFontFallbacks();
+    return RunLauncher(commandLine, std::make_shared<veliro::ui::QtFace>(veliro::ui::QtFace::Options{}));
+#else
     // This build carries no window toolkit; the console face is the only one.
     std::fprintf(stderr, "veliro-launcher: no window in this build, running headless\n");
+#endif
   }
-  auto face = std::make_shared<veliro::HeadlessFace>(options, stdout);
-  veliro::SetUserFace(face);
-
-  veliro::CVAVezedudoApp& app = veliro::CVAVezedudoApp::Instance();
-  app.Prepare(options, veliro::LauncherArgumentPart(commandLine.launcherArguments), face);
-  const BOOL ran = app.InitInstance();
-  const int status = app.ExitInstance();
-  veliro::SetUserFace(nullptr);
-  return ran ? status : 1;
+  return RunLauncher(commandLine, std::make_shared<veliro::HeadlessFace>(options, stdout));
 }

@@ -11,6 +11,7 @@
 #include "base/launcher_folder.h"
 #include "dialog_test_support.h"
 #include "platform/ini.h"
+#include "support/progress_record.h"
 #include "support/temp_folder.h"
 
 namespace veliro {
@@ -36,15 +37,7 @@ class LauncherDialogTest : public ::testing::Test {
   static std::unique_ptr<CallBackHandler> Handler(int stage, std::uint64_t stepDone,
                                                   std::uint64_t stepTotal, std::uint64_t done,
                                                   std::uint64_t total) {
-    auto handler = std::make_unique<CallBackHandler>(nullptr, nullptr, nullptr);
-    handler->m_nStage = stage;
-    handler->m_nStepDone = stepDone;
-    handler->m_nStepTotal = stepTotal;
-    handler->m_nDone = done;
-    handler->m_nTotal = total;
-    handler->m_nDownloadDone = done;
-    handler->m_nDownloadTotal = total;
-    return handler;
+    return test::ProgressRecord(stage, stepDone, stepTotal, done, total);
   }
 
   test::TempPrefix prefix_;

@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "config/launcher_folder.h"
+#include "base/launcher_folder.h"
 #include "diag/crash_signal_handler.h"
 #include "diag/crash_upload_values.h"
 #include "diag/ftp_client.h"
-#include "diag/zip_writer.h"
+#include "archive/zip_writer.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 

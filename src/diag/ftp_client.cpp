@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "config/launcher_folder.h"
+#include "base/launcher_folder.h"
 #include "diag/ftp_path.h"
 #include "platform/files.h"
 

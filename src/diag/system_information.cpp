@@ -11,7 +11,7 @@
 #include <sstream>
 #include <vector>
 
-#include "config/ui_language.h"
+#include "base/ui_language.h"
 #include "platform/last_error.h"
 #include "platform/registry.h"
 #include "platform/version_info.h"

@@ -12,7 +12,7 @@
 #include <regex>
 #include <thread>
 
-#include "install/zip_archive.h"
+#include "archive/zip_archive.h"
 #include "platform/paths.h"
 #include "support/child_process.h"
 #include "support/ftp_server.h"

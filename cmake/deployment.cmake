@@ -20,6 +20,15 @@ set(VELIRO_P2P_URL_MAKER "https://img.orlune.example/weblauncher/P2PClient/orlun
 set(VELIRO_P2P_URL_PARTNER "https://img.orlune.example/weblauncher/P2PClient/zantor"
   CACHE STRING "P2P configuration URL for the partner's domain")
 
+# The program's file and product version "a.b.c.d", from the project's version.
+set(VELIRO_FILE_VERSION_TWEAK ${PROJECT_VERSION_TWEAK})
+if(NOT VELIRO_FILE_VERSION_TWEAK)
+  set(VELIRO_FILE_VERSION_TWEAK 0)
+endif()
+set(VELIRO_FILE_VERSION
+  "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.${VELIRO_FILE_VERSION_TWEAK}"
+  CACHE INTERNAL "File and product version of the launcher program")
+
 # Raw string literals keep the quotes of the token as they are.
 configure_file(${CMAKE_CURRENT_LIST_DIR}/deployment_values.h.in
   ${CMAKE_BINARY_DIR}/generated/base/deployment_values.h @ONLY)

@@ -19,7 +19,6 @@ namespace {
 
 constexpr const char* kTag = "CVAVezedudoApp::InitInstance";
 constexpr std::string_view kMutexName = "VeliroOnlineApplication";
-constexpr std::string_view kLogFileName = "VeliroOnlineLauncher.log";
 
 }  // namespace
 
@@ -48,7 +47,7 @@ BOOL CVAVezedudoApp::InitInstance() {
   m_hMutex = host::NamedMutex::Create(kMutexName);
 
   if (ProcessLog() == nullptr) {
-    if (const auto logPath = host::ToHostPath(LauncherFilePath(kLogFileName))) {
+    if (const auto logPath = host::ToHostPath(LauncherFilePath(kLauncherLogFileName))) {
       m_pLogFile = LogFile::Create(logPath->string());
       SetProcessLog(m_pLogFile.get());
     }

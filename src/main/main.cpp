@@ -12,6 +12,7 @@
 
 #include "app/headless_face.h"
 #include "app/host_options.h"
+#include "app/update_swap.h"
 #include "base/face.h"
 #include "app/vavezedudo_app.h"
 #include "base/launcher_folder.h"
@@ -42,6 +43,8 @@ void ApplyHostPlaces(const veliro::HostOptions& options) {
 int main(int argc, char** argv) {
   // A crashed launcher starts this program again to send its report; nothing else runs then.
   if (const auto reported = veliro::RunCrashReportIfAsked(argc, argv)) return *reported;
+  // A launcher that downloaded its update starts this program again to put it in place.
+  if (const auto applied = veliro::RunUpdateApplierIfAsked(argc, argv)) return *applied;
   if (argc == 2 && std::string_view(argv[1]) == "--version") {
     std::printf("veliro-launcher %s\n", kVeliroProgramVersion);
     return 0;

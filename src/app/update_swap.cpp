@@ -7,6 +7,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -28,6 +29,12 @@ namespace fs = std::filesystem;
 constexpr const char* kTag = "CVAVezedudoApp::UpdateLauncher";
 // As long as the script's copy loop retries: two minutes for the launcher to end.
 constexpr std::chrono::seconds kLauncherEndWait{120};
+
+std::atomic<UpdateStepObserver> g_stepObserver{nullptr};
+
+void StepDone(std::string_view step) {
+  if (const UpdateStepObserver observer = g_stepObserver.load()) observer(step);
+}
 
 bool SyncPath(const fs::path& path, int flags) {
   const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
@@ -66,10 +73,11 @@ void RemoveLeftovers(const fs::path& targetDir) {
   for (const auto& entry : fs::directory_iterator(targetDir, ignored)) {
     if (entry.is_regular_file(ignored) && std::regex_match(entry.path().filename().string(), spare)) {
       fs::remove(entry.path(), ignored);
+      StepDone("spare removed");
     }
   }
-  fs::remove_all(targetDir / kUpdateFolderName, ignored);
-  fs::remove(targetDir / kUpdateBatchName, ignored);
+  if (fs::remove_all(targetDir / kUpdateFolderName, ignored) > 0) StepDone("download folder removed");
+  if (fs::remove(targetDir / kUpdateBatchName, ignored)) StepDone("script removed");
 }
 
 // Puts back the old files of the first `count` files after a failed swap.
@@ -141,6 +149,7 @@ UpdateSwap FinishPendingUpdate(const fs::path& targetDir) {
     if (!fs::exists(target, error) || fs::exists(spare, error)) continue;
     fs::create_hard_link(target, spare, error);
     if (error) fs::copy_file(target, spare, error);
+    if (!error) StepDone("old file kept");
     if (error) {
       WRITE_LOG(kTag, "The old file cannot be kept: %s", target.c_str());
       RollBack(targetDir, *update, 0);
@@ -157,6 +166,7 @@ UpdateSwap FinishPendingUpdate(const fs::path& targetDir) {
     struct stat old {};
     if (::stat(target.c_str(), &old) == 0) ::chmod(source.c_str(), old.st_mode & 07777);
     fs::rename(source, target, error);
+    if (!error) StepDone("new file in place");
     if (error) {
       WRITE_LOG(kTag, "A new file cannot be put in place: %s", target.c_str());
       RollBack(targetDir, *update, i);
@@ -168,6 +178,7 @@ UpdateSwap FinishPendingUpdate(const fs::path& targetDir) {
   // All new files are in place: from here on there is nothing to put back.
   fs::remove(marker, error);
   SyncPath(folder, O_RDONLY | O_DIRECTORY);
+  StepDone("marker removed");
   RemoveLeftovers(targetDir);
   WRITE_LOG(kTag, "The launcher's files are replaced.");
   return UpdateSwap::Completed;
@@ -195,6 +206,8 @@ std::optional<int> RunUpdateApplierIfAsked(int argc, char** argv) {
   RestartLauncher(argv[4], std::vector<std::string>(argv + 5, argv + argc));
   return 5;
 }
+
+UpdateStepObserver SetUpdateStepObserver(UpdateStepObserver observer) { return g_stepObserver.exchange(observer); }
 
 void RestartLauncher(const fs::path& program, const std::vector<std::string>& arguments) {
   std::vector<std::string> texts{program.string()};

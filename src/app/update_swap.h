@@ -53,6 +53,11 @@ std::optional<int> RunUpdateApplierIfAsked(int argc, char** argv);
 // that fails.
 void RestartLauncher(const std::filesystem::path& program, const std::vector<std::string>& arguments);
 
+// Called after each change the swap makes to the folder; tests end a process there to prove that
+// no moment of the swap leaves a launcher that does not start. Returns the previous observer.
+using UpdateStepObserver = void (*)(std::string_view step);
+UpdateStepObserver SetUpdateStepObserver(UpdateStepObserver observer);
+
 // The arguments this process was started with, without the program.
 std::vector<std::string> OwnArguments();
 

@@ -34,7 +34,8 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/deployment_values.h.in
   ${CMAKE_BINARY_DIR}/generated/base/deployment_values.h @ONLY)
 
 # The diagnostics FTP server that receives crash reports.
-set(VELIRO_DIAG_FTP_SERVER "192.0.2.10" CACHE STRING "Diagnostics FTP server, IPv4 address in dotted decimal form")
+# The default keeps an unconfigured build from sending reports anywhere but this machine.
+set(VELIRO_DIAG_FTP_SERVER "127.0.0.1" CACHE STRING "Diagnostics FTP server, IPv4 address in dotted decimal form")
 set(VELIRO_DIAG_FTP_PORT "6010" CACHE STRING "Diagnostics FTP server port")
 set(VELIRO_DIAG_FTP_USER "crashreporter" CACHE STRING "FTP user name for crash reports")
 set(VELIRO_DIAG_FTP_PASSWORD "change-me-now" CACHE STRING "FTP password for crash reports")

@@ -4,6 +4,7 @@
 
 #include <ctime>
 
+#include "app/host_options.h"
 #include "app/launcher_version.h"
 #include "app/update_batch.h"
 #include "app/update_swap.h"
@@ -26,15 +27,6 @@ constexpr std::size_t kIniValueCapacity = 260;
 constexpr std::string_view kUpdateIniName = "401107";
 
 std::string Text(int id) { return ResourceManager::Instance().LoadString(id); }
-
-std::string JoinArguments(const std::vector<std::string>& arguments) {
-  std::string joined;
-  for (const std::string& argument : arguments) {
-    if (!joined.empty()) joined += ' ';
-    joined += argument;
-  }
-  return joined;
-}
 
 }  // namespace
 
@@ -69,7 +61,7 @@ bool CLauncherUpdate::Check(std::string_view configUrl, const std::vector<std::s
   if (!NeedLauncherUpdate(version)) return true;
 
   WRITE_LOG(kTag, "Launcher Version %s is available.", version.c_str());
-  const std::string commandLine = JoinArguments(arguments);
+  const std::string commandLine = LauncherArgumentPart(arguments);
   if (!DownloadLauncherUpdate(commandLine)) {
     ShowMessageBox(MSGBOX_INFORMATION, Text(142), "Launcher Update Fail.");
     return false;

@@ -7,11 +7,10 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "base/ui_language.h"
+#include "platform/files.h"
 #include "platform/last_error.h"
 #include "platform/registry.h"
 #include "platform/version_info.h"
@@ -28,11 +27,7 @@ std::string_view Trim(std::string_view text) {
 }
 
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
+  return host::ReadWholeHostFile(path.string());
 }
 
 template <typename OnLine>

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "base/log.h"
+#include "diag/crash_report.h"
 #include "diag/system_information.h"
 #include "platform/last_error.h"
 #include "platform/wait.h"
@@ -92,6 +93,7 @@ void CwThreadImp::CloseHandles() {
 }
 
 void CwThreadImp::ThreadMain() {
+  PrepareCrashReportForThisThread();
   WRITE_LOG("CwThreadImp::ThreadMain", "start.");
   for (;;) {
     const char* fault = nullptr;

@@ -111,6 +111,8 @@ void InstallCrashHandler(const CrashReportSettings& settings) {
   InstallCrashSignalHandlers(std::move(plan));
 }
 
+void PrepareCrashReportForThisThread() { PrepareCrashStackForThisThread(); }
+
 std::optional<int> RunCrashReportIfAsked(int argc, char** argv) {
   if (argc < 2 || argv[1] != kCrashReportOption) return std::nullopt;
   if (argc < 4) return 2;

@@ -33,6 +33,10 @@ CrashReportSettings LauncherCrashReportSettings(std::string_view logFileName);
 // first, since the fresh process of a report is the program itself, started again.
 void InstallCrashHandler(const CrashReportSettings& settings);
 
+// Lets a crash of the calling thread through a stack overflow be reported as well; every long-lived
+// thread of the program calls it once at its start (the installing thread needs not).
+void PrepareCrashReportForThisThread();
+
 // In the fresh process started by the handler: packs, uploads and deletes the report and returns
 // the exit code. nullopt for an ordinary start.
 std::optional<int> RunCrashReportIfAsked(int argc, char** argv);

@@ -30,6 +30,7 @@ struct ReadyPlan {
 
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 constexpr int kMaxFrames = 128;
+constexpr std::size_t kSpareStackSize = 256 * 1024;
 constexpr std::size_t kPathCapacity = 4096;
 // The fresh process gets this long to pack and upload before the crashed one ends regardless.
 constexpr int kHelperWaitSeconds = 180;
@@ -319,6 +320,27 @@ void OnCrash(int signal, siginfo_t* info, void* context) {
 
 }  // namespace
 
+void PrepareCrashStackForThisThread() {
+  // A stack overflow leaves no stack to run the handler on. The spare one is switched off before
+  // it is freed at the thread's end.
+  struct SpareStack {
+    std::unique_ptr<char[]> memory = std::make_unique<char[]>(kSpareStackSize);
+    SpareStack() {
+      stack_t spare{};
+      spare.ss_sp = memory.get();
+      spare.ss_size = kSpareStackSize;
+      ::sigaltstack(&spare, nullptr);
+    }
+    ~SpareStack() {
+      stack_t off{};
+      off.ss_flags = SS_DISABLE;
+      ::sigaltstack(&off, nullptr);
+    }
+  };
+  thread_local SpareStack spare;
+  (void)spare;
+}
+
 void InstallCrashSignalHandlers(CrashHandlerPlan plan) {
   // Kept for the life of the process: a crash may come at any time, even during exit.
   static std::unique_ptr<ReadyPlan> installed;
@@ -338,12 +360,7 @@ void InstallCrashSignalHandlers(CrashHandlerPlan plan) {
   void* warmUp[2];
   ::backtrace(warmUp, 2);
 
-  // A stack overflow leaves no stack to run the handler on: give this thread a spare one.
-  static char alternateStack[256 * 1024];
-  stack_t spare{};
-  spare.ss_sp = alternateStack;
-  spare.ss_size = sizeof alternateStack;
-  ::sigaltstack(&spare, nullptr);
+  PrepareCrashStackForThisThread();
 
   struct sigaction crash {};
   crash.sa_sigaction = &OnCrash;

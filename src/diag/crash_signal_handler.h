@@ -20,4 +20,8 @@ struct CrashHandlerPlan {
 // their backtraces. Replaces a plan installed before.
 void InstallCrashSignalHandlers(CrashHandlerPlan plan);
 
+// Gives the calling thread a spare stack for the handler, so that its stack overflowing is
+// reported too; released when the thread ends. Idempotent per thread.
+void PrepareCrashStackForThisThread();
+
 }  // namespace veliro

@@ -68,6 +68,7 @@ TEST(CrashReportTest, ACrashEndsAsAnUploadedArchiveOfLogAndDump) {
       {"segv", SIGSEGV, "Signal: 11 (SIGSEGV)", "CrashWithWildWrite"},
       {"abort", SIGABRT, "Signal: 6 (SIGABRT)", "CrashWithAbort"},
       {"invalid-argument", SIGABRT, "Signal: 6 (SIGABRT)", "CrashWithInvalidArgument"},
+      {"stack-overflow", SIGSEGV, "Signal: 11 (SIGSEGV)", "OverflowTheStack"},
   };
   test::TempPrefix prefix;
   for (const Row& row : rows) {
@@ -111,7 +112,7 @@ TEST(CrashReportTest, ACrashEndsAsAnUploadedArchiveOfLogAndDump) {
     EXPECT_NE(dump.find("Registers:"), std::string::npos);
     EXPECT_NE(dump.find("Memory map:"), std::string::npos);
     EXPECT_NE(dump.find("[stack]"), std::string::npos);
-    if (row.signal == SIGSEGV) {
+    if (std::string(row.mode) == "segv") {
       EXPECT_NE(dump.find("Faulting address: 0x0000000000000010"), std::string::npos);
     }
   }

@@ -1,6 +1,6 @@
 // A program that installs the crash report and then crashes the way its first argument says, with
 // a second thread parked, so the report has more than one thread to show.
-//   crashing_program <segv|abort|invalid-argument> <host folder> <log file name> <ftp port>
+//   crashing_program <segv|abort|invalid-argument|stack-overflow> <host folder> <log file name> <ftp port>
 
 #include <chrono>
 #include <condition_variable>
@@ -52,6 +52,14 @@ volatile bool g_reallyCrash = true;
   std::puts(small);
 }
 
+// Recurses until the thread's stack is gone; the volatile buffer keeps each frame large and real.
+[[gnu::noinline]] int OverflowTheStack(int depth) {
+  volatile char frame[4096];
+  frame[0] = static_cast<char>(depth);
+  if (g_reallyCrash) return OverflowTheStack(depth + 1) + frame[0];
+  return frame[0];
+}
+
 int main(int argc, char** argv) {
   if (auto report = veliro::RunCrashReportIfAsked(argc, argv)) return *report;
   if (argc < 5) return 2;
@@ -74,6 +82,13 @@ int main(int argc, char** argv) {
   if (mode == "segv") CrashWithWildWrite();
   if (mode == "abort") CrashWithAbort();
   if (mode == "invalid-argument") CrashWithInvalidArgument(argv[2]);
+  if (mode == "stack-overflow") {
+    std::thread overflowing([] {
+      veliro::PrepareCrashReportForThisThread();
+      OverflowTheStack(0);
+    });
+    overflowing.join();
+  }
   worker.detach();
   return 3;
 }

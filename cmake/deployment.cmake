@@ -20,6 +20,24 @@ set(VELIRO_P2P_URL_MAKER "https://img.orlune.example/weblauncher/P2PClient/orlun
 set(VELIRO_P2P_URL_PARTNER "https://img.orlune.example/weblauncher/P2PClient/zantor"
   CACHE STRING "P2P configuration URL for the partner's domain")
 
+# The program's file and product version "a.b.c.d", from the project's version.
+set(VELIRO_FILE_VERSION_TWEAK ${PROJECT_VERSION_TWEAK})
+if(NOT VELIRO_FILE_VERSION_TWEAK)
+  set(VELIRO_FILE_VERSION_TWEAK 0)
+endif()
+set(VELIRO_FILE_VERSION
+  "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.${VELIRO_FILE_VERSION_TWEAK}"
+  CACHE INTERNAL "File and product version of the launcher program")
+
 # Raw string literals keep the quotes of the token as they are.
 configure_file(${CMAKE_CURRENT_LIST_DIR}/deployment_values.h.in
   ${CMAKE_BINARY_DIR}/generated/base/deployment_values.h @ONLY)
+
+# The diagnostics FTP server that receives crash reports.
+# The default keeps an unconfigured build from sending reports anywhere but this machine.
+set(VELIRO_DIAG_FTP_SERVER "127.0.0.1" CACHE STRING "Diagnostics FTP server, IPv4 address in dotted decimal form")
+set(VELIRO_DIAG_FTP_PORT "6010" CACHE STRING "Diagnostics FTP server port")
+set(VELIRO_DIAG_FTP_USER "crashreporter" CACHE STRING "FTP user name for crash reports")
+set(VELIRO_DIAG_FTP_PASSWORD "change-me-now" CACHE STRING "FTP password for crash reports")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/crash_upload_values.h.in
+  ${CMAKE_BINARY_DIR}/generated/diag/crash_upload_values.h @ONLY)

@@ -14,4 +14,4 @@ sanitize=$build-sanitize
 cmake -S "$root" -B "$sanitize" -G Ninja -DVELIRO_SANITIZE=ON -DVELIRO_WERROR=ON
 cmake --build "$sanitize" -j 2 --target archive_tests install_tests platform_tests patch_tests
 ctest --test-dir "$sanitize" --output-on-failure -j 2 \
-  -R '^(archive\.|install\.|patch\.|platform\.(PeResources|VersionInfo)Test\.)'
+  -R '^(archive\.|install\.|patch\.|platform\.(PeResources|VersionInfo|ElfSections)Test\.)'

@@ -4,6 +4,8 @@
 #include <system_error>
 
 #include "base/log.h"
+#include "diag/crash_report.h"
+#include "diag/system_information.h"
 #include "platform/last_error.h"
 #include "platform/wait.h"
 
@@ -17,6 +19,7 @@ constexpr DWORD kThrownExceptionCode = 0xE0000001;
 // Logs a fault caught on the thread the way the launcher logs every fault.
 void LogLocalException(const char* what) {
   WRITE_LOG("GetLocalException", "start.");
+  WRITE_LOG("GetLocalException", "%s", GetSystemInformation().c_str());
   WRITE_LOG("GetLocalException", "ERR_CODE = 0x%x , ERR_EIP = 0x%x",
            kThrownExceptionCode, 0u);
   WRITE_LOG("GetLocalException", "Exception Error : %s", what);
@@ -91,6 +94,7 @@ void CwThreadImp::CloseHandles() {
 }
 
 void CwThreadImp::ThreadMain() {
+  PrepareCrashReportForThisThread();
   WRITE_LOG("CwThreadImp::ThreadMain", "start.");
   for (;;) {
     const char* fault = nullptr;

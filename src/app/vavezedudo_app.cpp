@@ -1,11 +1,14 @@
 #include "app/vavezedudo_app.h"
 
 #include <clocale>
+#include <filesystem>
 
 #include "base/deployment.h"
 #include "app/dialog_face.h"
 #include "base/launch_parameters.h"
 #include "app/launcher_dialog.h"
+#include "app/launcher_update.h"
+#include "app/update_swap.h"
 #include "base/resource_manager.h"
 #include "config/game_codes.h"
 #include "base/launcher_folder.h"
@@ -19,7 +22,6 @@ namespace {
 
 constexpr const char* kTag = "CVAVezedudoApp::InitInstance";
 constexpr std::string_view kMutexName = "VeliroOnlineApplication";
-constexpr std::string_view kLogFileName = "VeliroOnlineLauncher.log";
 
 }  // namespace
 
@@ -48,7 +50,7 @@ BOOL CVAVezedudoApp::InitInstance() {
   m_hMutex = host::NamedMutex::Create(kMutexName);
 
   if (ProcessLog() == nullptr) {
-    if (const auto logPath = host::ToHostPath(LauncherFilePath(kLogFileName))) {
+    if (const auto logPath = host::ToHostPath(LauncherFilePath(kLauncherLogFileName))) {
       m_pLogFile = LogFile::Create(logPath->string());
       SetProcessLog(m_pLogFile.get());
     }
@@ -81,8 +83,10 @@ BOOL CVAVezedudoApp::InitInstance() {
   resources.LoadResourceByGameCode(m_strGameCode);
 
   if (ChecksLauncherUpdate(m_strGameCode)) {
-    // The self-update arrives with its own change; until then every start goes on.
-    WRITE_LOG(kTag, "Launcher update check is not available; start goes on.");
+    std::error_code error;
+    CLauncherUpdate update(std::filesystem::read_symlink("/proc/self/exe", error));
+    // "stop": the update is handed to the applier, or a failure has been shown.
+    if (!update.Check(m_strConfigURL, OwnArguments())) return FALSE;
   }
 
   if (WantsP2PHelper(m_strGameCode)) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/host_options.h"
 #include "base/log.h"
@@ -13,6 +14,9 @@
 #include "platform/window_messages.h"
 
 namespace veliro {
+
+// The launcher's log beside the program; the crash report sends a copy of it.
+inline constexpr std::string_view kLauncherLogFileName = "VeliroOnlineLauncher.log";
 
 class DialogFace;
 

@@ -7,13 +7,16 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/headless_face.h"
 #include "app/host_options.h"
+#include "app/update_swap.h"
 #include "base/face.h"
 #include "app/vavezedudo_app.h"
 #include "base/launcher_folder.h"
+#include "diag/crash_report.h"
 #include "platform/paths.h"
 
 #if VELIRO_WITH_WINDOW
@@ -23,6 +26,9 @@
 #include "ui/skin_images.h"
 #include "ui/web_page.h"
 #endif
+
+// The version the build gave this program (generated with its version resource).
+extern const char kVeliroProgramVersion[];
 
 namespace {
 
@@ -66,12 +72,22 @@ int RunLauncher(const veliro::HostCommandLine& commandLine, std::shared_ptr<Face
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A crashed launcher starts this program again to send its report; nothing else runs then.
+  if (const auto reported = veliro::RunCrashReportIfAsked(argc, argv)) return *reported;
+  // A launcher that downloaded its update starts this program again to put it in place.
+  if (const auto applied = veliro::RunUpdateApplierIfAsked(argc, argv)) return *applied;
+  if (argc == 2 && std::string_view(argv[1]) == "--version") {
+    std::printf("veliro-launcher %s\n", kVeliroProgramVersion);
+    return 0;
+  }
   // A console that goes away must not kill the launcher in the middle of a step.
   std::signal(SIGPIPE, SIG_IGN);
   std::vector<std::string> arguments(argv + 1, argv + argc);
   veliro::HostCommandLine commandLine = veliro::ParseHostCommandLine(arguments);
   veliro::HostOptions& options = commandLine.options;
   ApplyHostPlaces(options);
+  // Installed before anything else runs, so the start-up is covered as well as the window.
+  veliro::InstallCrashHandler(veliro::LauncherCrashReportSettings(veliro::kLauncherLogFileName));
 
   if (!options.headless && HasDisplay()) {
 #if VELIRO_WITH_WINDOW

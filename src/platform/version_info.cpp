@@ -5,6 +5,9 @@
 #include <utility>
 
 #include "platform/byte_reader.h"
+#include "platform/elf_sections.h"
+#include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/last_error.h"
 #include "platform/pe_resources.h"
 #include "platform/text.h"
@@ -132,6 +135,16 @@ std::optional<VersionInfo> VersionInfo::Parse(std::string_view resource) {
 }
 
 std::optional<VersionInfo> VersionInfo::ReadFromFile(std::string_view windowsPath) {
+  // A program built for this host carries the same resource in a section of its own.
+  if (const auto hostPath = ToHostPath(windowsPath)) {
+    auto file = File::OpenHost(hostPath->string(), File::Mode::Read);
+    char magic[4] = {};
+    if (file && file->ReadAt(0, magic, sizeof magic) && LooksLikeElf(std::string_view(magic, sizeof magic))) {
+      const auto resource = ReadElfSection(hostPath->string(), kVersionResourceSection);
+      if (!resource) return std::nullopt;
+      return Parse(*resource);
+    }
+  }
   auto program = PeResources::Open(windowsPath);
   if (!program) return std::nullopt;
   const auto resource = program->Find(RT_VERSION, 1, kDefaultLanguage);

@@ -36,8 +36,9 @@ class VersionInfo {
   // Parses the bytes of a version resource. nullopt with ERROR_INVALID_DATA when a block's length
   // does not fit its parent or the root is not a version resource.
   static std::optional<VersionInfo> Parse(std::string_view resource);
-  // The version resource of a program file (RT_VERSION, id 1). nullopt with the last error of the
-  // failure: the file cannot be read, is damaged, or has no version resource.
+  // The version resource of a program file: RT_VERSION id 1 of a Windows program, the version
+  // section of an ELF program. nullopt with the last error of the failure: the file cannot be
+  // read, is damaged, or has no version resource.
   static std::optional<VersionInfo> ReadFromFile(std::string_view windowsPath);
 
   // Absent when the resource carries no valid fixed information.

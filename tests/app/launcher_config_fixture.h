@@ -18,7 +18,9 @@ inline std::string LauncherConfigIni(const HttpFaultServer& server, std::string_
          "RegistryGameCode=" + std::string(gameCode) + "\r\n"
          "[Install]\r\nInstallPath=C:\\Zantor\\Veliro\r\n"
          "[Patch]\r\nPatchDataRootURL=" + server.Url("/patch") + "\r\n"
-         "[ETC]\r\nGameName=Veliro\r\n";
+         "[ETC]\r\nGameName=Veliro\r\n"
+         // An older launcher than any build: the self-update check of "401107" lets the start go on.
+         "[Launcher]\r\nVersion=0.0.0.1\r\nUpdateUrl=" + server.Url("/update/") + "\r\n";
   return ini;
 }
 

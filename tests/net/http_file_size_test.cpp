@@ -94,6 +94,10 @@ TEST_F(HttpManagerTest, DownloadTable) {
   ScriptedReply overlong = ScriptedReply::Ok(body);
   overlong.length = ScriptedReply::Length::Declared;
   overlong.declaredLength = 10;
+  // The server ends the body before its length: the download fails instead of waiting for more.
+  ScriptedReply shortBody = ScriptedReply::Ok(body);
+  shortBody.length = ScriptedReply::Length::Declared;
+  shortBody.declaredLength = 60000;
   const std::vector<ManagerCase> cases = {
       {"whole file", ScriptedReply::Ok(body), TRUE, body},
       {"empty file", ScriptedReply::Ok(""), TRUE, ""},
@@ -101,6 +105,7 @@ TEST_F(HttpManagerTest, DownloadTable) {
       {"status other than 200", ScriptedReply::Status(404, "missing"), FALSE, std::nullopt},
       {"dropped body", cut, FALSE, std::nullopt},
       {"body longer than its length", overlong, TRUE, body.substr(0, 10)},
+      {"body shorter than its length", shortBody, FALSE, std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

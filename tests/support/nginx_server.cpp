@@ -1,10 +1,11 @@
 #include "support/nginx_server.h"
 
+#include "support/child_process.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,29 +17,11 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace veliro::test {
 namespace {
 
-// Starts a program with its output sent to `outputFile`; the process id, or -1.
-pid_t Spawn(const std::vector<std::string>& arguments, const std::filesystem::path& outputFile) {
-  std::vector<char*> argv;
-  for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  pid_t pid = -1;
-  const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  return failed == 0 ? pid : -1;
-}
-
 bool RunToSuccess(const std::vector<std::string>& arguments, const std::filesystem::path& outputFile) {
-  const pid_t pid = Spawn(arguments, outputFile);
+  const pid_t pid = SpawnWithOutput(arguments, outputFile);
   if (pid < 0) return false;
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -166,7 +149,7 @@ bool NginxServer::TryStart(std::uint16_t port) {
                                      "-c", (work / "nginx.conf").string()};
   // As root, nginx would hand its files to "nobody", who cannot read the test's private folder.
   if (::geteuid() == 0) arguments.insert(arguments.end(), {"-g", "user root;"});
-  pid_ = Spawn(arguments, work / "output.log");
+  pid_ = SpawnWithOutput(arguments, work / "output.log");
   if (pid_ < 0) return false;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (std::chrono::steady_clock::now() < deadline) {
@@ -182,20 +165,6 @@ bool NginxServer::TryStart(std::uint16_t port) {
   return false;
 }
 
-void NginxServer::Stop() {
-  if (pid_ < 0) return;
-  ::kill(pid_, SIGTERM);
-  int status = 0;
-  for (int waited = 0; waited < 250; ++waited) {
-    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-      pid_ = -1;
-      return;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  ::kill(pid_, SIGKILL);
-  ::waitpid(pid_, &status, 0);
-  pid_ = -1;
-}
+void NginxServer::Stop() { StopChild(pid_); }
 
 }  // namespace veliro::test

@@ -30,6 +30,22 @@ DWORD AttributesOf(const CZipFileHeader& header) {
   return attributes == 0 ? host::FILE_ATTRIBUTE_NORMAL : attributes;
 }
 
+// The permission bits of an entry that a Unix archiver stored: a program packed on Linux stays a
+// program. Only the execute bits are taken over; who may read and write stays the launcher's
+// choice (and the read-only attribute's), so an archive cannot hand out write access.
+std::optional<unsigned> ModeOf(const CZipFileHeader& header) {
+  constexpr unsigned kHostUnix = 3;
+  constexpr unsigned kTypeMask = 0170000;
+  constexpr unsigned kRegularFile = 0100000;
+  if ((header.m_uVersionMadeBy >> 8) != kHostUnix) return std::nullopt;
+  const unsigned unixMode = header.m_uExternalAttr >> 16;
+  const unsigned type = unixMode & kTypeMask;
+  if (type != 0 && type != kRegularFile) return std::nullopt;
+  const unsigned execute = unixMode & 0111;
+  if (execute == 0) return std::nullopt;
+  return 0644u | execute;
+}
+
 std::string_view TrimSeparators(std::string_view text) {
   while (!text.empty() && (text.back() == '\\' || text.back() == '/')) text.remove_suffix(1);
   return text;
@@ -269,6 +285,7 @@ BOOL CZipArchive::ExtractFile(std::uint16_t index, std::string_view folder, BOOL
   // makes a package durable with one sync of its file system before it counts the package as done.
   host::FileReplacement::CommitOptions placement;
   placement.attributes = AttributesOf(header);
+  placement.mode = ModeOf(header);
   const FILETIME modified = FileTimeFromDosDateTime({header.m_uModDate, header.m_uModTime});
   placement.times = std::array<struct timespec, 2>{timespec{0, UTIME_NOW}, host::TimespecFromFileTime(modified)};
   placement.sync = false;

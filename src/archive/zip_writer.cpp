@@ -1,5 +1,6 @@
 #include "archive/zip_writer.h"
 
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -21,6 +22,7 @@ constexpr std::size_t kOutputChunk = 64 * 1024;
 constexpr int kDeflateLevel = 9;
 constexpr int kDeflateMemoryLevel = 8;
 constexpr std::uint16_t kVersionMadeByMsDos = zip::kVersion20;  // host system 0 in the high byte
+constexpr std::uint16_t kVersionMadeByUnix = (3 << 8) | zip::kVersion20;
 
 class Deflater {
  public:
@@ -102,6 +104,17 @@ BOOL CZipWriter::AddFile(std::string_view filePath, std::string_view memberName)
   member.time = stamp.time;
   member.date = stamp.date;
   member.externalAttributes = attributes;
+  member.versionMadeBy = kVersionMadeByMsDos;
+  // A program keeps its execute bits the way Unix archivers store them, beside the Windows
+  // attributes; every other file is written as a plain MS-DOS entry.
+  if (const auto hostPath = host::ToHostPath(filePath)) {
+    struct stat status {};
+    if (::stat(hostPath->c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+        (status.st_mode & 0111) != 0) {
+      member.versionMadeBy = kVersionMadeByUnix;
+      member.externalAttributes |= static_cast<std::uint32_t>(status.st_mode & 0100777) << 16;
+    }
+  }
   member.localHeaderOffset = static_cast<std::uint32_t>(*offset);
 
   // The checksum and sizes are known only after the data; they are written back afterwards.
@@ -181,7 +194,7 @@ BOOL CZipWriter::Finish() {
   std::string directory;
   for (const Member& member : m_members) {
     host::AppendU32(directory, zip::kCentralHeaderSignature);
-    host::AppendU16(directory, kVersionMadeByMsDos);
+    host::AppendU16(directory, member.versionMadeBy);
     AppendCommonFields(directory, member.flags, member.time, member.date, member.crc,
                        member.compressedSize, member.uncompressedSize,
                        static_cast<std::uint16_t>(member.name.size()));

@@ -30,6 +30,7 @@ class CZipWriter {
  private:
   struct Member {
     std::string name;
+    std::uint16_t versionMadeBy = 0;
     std::uint16_t flags = 0;
     std::uint16_t time = 0;
     std::uint16_t date = 0;

@@ -210,6 +210,35 @@ TEST_F(ZipArchiveTest, FileAttributesAndNameOnlyExtraction) {
   EXPECT_NE(host::GetFileAttributes("C:\\out\\ro.dll") & host::FILE_ATTRIBUTE_READONLY, 0u);
 }
 
+TEST_F(ZipArchiveTest, ProgramsPackedOnUnixKeepOnlyTheirExecuteBits) {
+  struct Row {
+    const char* name;
+    std::uint16_t madeBy;
+    std::uint32_t unixMode;
+    unsigned expectedMode;
+  };
+  const Row rows[] = {
+      {"game", (3 << 8) | 20, 0100755, 0755},
+      {"owner_only", (3 << 8) | 20, 0100700, 0744},
+      {"world_writable", (3 << 8) | 20, 0100777, 0755},  // never more than read for others
+      {"plain", (3 << 8) | 20, 0100644, 0644},
+      {"link", (3 << 8) | 20, 0120755, 0644},     // a symbolic link's bits are no program's
+      {"from_dos", 20, 0100755, 0644},            // high bits of an MS-DOS entry mean nothing
+  };
+  ZipFixture fixture;
+  for (const Row& row : rows) {
+    fixture.entries.push_back({.name = row.name, .data = "#!/bin/sh\n", .externalAttributes = (row.unixMode << 16) | 0x20, .versionMadeBy = row.madeBy});
+  }
+  CZipArchive archive;
+  archive.Open(WriteArchive(fixture.Build()));
+  for (std::uint16_t i = 0; i < std::size(rows); ++i) {
+    SCOPED_TRACE(rows[i].name);
+    ASSERT_TRUE(archive.ExtractFile(i, kOut));
+    const auto mode = fs::status(OutHost() / rows[i].name).permissions();
+    EXPECT_EQ(static_cast<unsigned>(mode) & 0777, rows[i].expectedMode);
+  }
+}
+
 TEST_F(ZipArchiveTest, DamagedEntriesThrowAndLeaveTheOldFile) {
   struct Case {
     const char* what;

@@ -131,6 +131,29 @@ TEST_F(ZipWriterTest, EmptyFileAndNonAsciiNameAreReadBack) {
             "text");
 }
 
+TEST_F(ZipWriterTest, AProgramComesBackAsAProgramAndADataFileAsData) {
+  ASSERT_TRUE(host::CreateDirectories("C:\\Veliro\\bin"));
+  WriteFile("C:\\Veliro\\bin\\game", "#!/bin/sh\n");
+  WriteFile("C:\\Veliro\\bin\\data.pak", "data");
+  fs::permissions(prefix_.Host("C:\\Veliro\\bin\\game"), fs::perms(0755));
+  CZipWriter writer;
+  ASSERT_TRUE(writer.Create("C:\\Veliro\\a.gz"));
+  ASSERT_TRUE(writer.AddFile("C:\\Veliro\\bin\\game", "bin/game"));
+  ASSERT_TRUE(writer.AddFile("C:\\Veliro\\bin\\data.pak", "bin/data.pak"));
+  ASSERT_TRUE(writer.Finish());
+  EXPECT_EQ(UnzipTest(prefix_.Host("C:\\Veliro\\a.gz")), 0);
+
+  CZipArchive archive;
+  archive.Open("C:\\Veliro\\a.gz");
+  ASSERT_TRUE(archive.ExtractFile(0, "C:\\out"));
+  ASSERT_TRUE(archive.ExtractFile(1, "C:\\out"));
+  const auto mode = [&](const char* name) {
+    return static_cast<unsigned>(fs::status(prefix_.Host(name)).permissions()) & 0777;
+  };
+  EXPECT_EQ(mode("C:\\out\\bin\\game"), 0755u);
+  EXPECT_EQ(mode("C:\\out\\bin\\data.pak"), 0644u);
+}
+
 TEST(ZipMemberNameTest, NamesAreRelativeWithSlashes) {
   struct Case {
     const char* file;

@@ -50,7 +50,7 @@ std::string ZipFixture::Build() const {
     archive += stored;
 
     host::AppendU32(directory, 0x02014B50);
-    host::AppendU16(directory, 20);
+    host::AppendU16(directory, entry.versionMadeBy);
     common(directory);
     host::AppendU16(directory, 0);
     host::AppendU16(directory, 0);

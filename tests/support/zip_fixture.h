@@ -16,6 +16,7 @@ struct ZipFixtureEntry {
   std::uint16_t method = 8;  // 8 deflates, anything else stores the data as it is
   std::uint16_t flags = 0;
   std::uint32_t externalAttributes = 0x20;
+  std::uint16_t versionMadeBy = 20;  // host system in the high byte: 0 MS-DOS, 3 Unix
   std::uint16_t time = (12 << 11) | (30 << 5) | 5;           // 12:30:10
   std::uint16_t date = ((2024 - 1980) << 9) | (3 << 5) | 5;  // 2024-03-05
   std::optional<std::uint32_t> crc = std::nullopt;           // replaces the real checksum when set

@@ -111,6 +111,9 @@ class DialogFace {
   virtual bool ApplySkin(int bitmap) = 0;
   // Runs the window modally until its loop is ended, and returns the end result.
   virtual int RunModalLoop() = 0;
+  // A word for the person at the console that the window has no place for: which portal page
+  // opened, how a failed run ended. Without a console face of its own, the standard error stream.
+  virtual void Tell(const std::string& text);
 };
 
 }  // namespace veliro

@@ -1,8 +1,13 @@
 #include "app/error_text.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "base/error_codes.h"
+#include "base/replace_all.h"
 #include "base/resource_manager.h"
 #include "platform/last_error.h"
+#include "platform/text.h"
 
 namespace veliro {
 namespace {
@@ -25,6 +30,22 @@ int ErrorStringId(int code) noexcept {
     return 218 + (code - ERROR_CHECK_LIST_NOT_OPENED);
   }
   return kUnknownErrorText;
+}
+
+std::string FailureReport(int code) {
+  if (code == 0) return "The launcher stopped before the game started.";
+  std::string text = GetErrorText(code);
+  text = text.substr(text.find('\n') + 1);  // past the "(code)" line the box shows
+  ReplaceAll(text, "|^", "\n");
+  std::string report = "The launcher stopped with error " + std::to_string(code) + ":";
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    const std::string_view line = host::TrimWhitespace(std::string_view(text).substr(start, end - start));
+    if (!line.empty()) report += "\n  " + std::string(line);
+    start = end + 1;
+  }
+  return report;
 }
 
 std::string GetErrorText(int code) {

@@ -15,4 +15,9 @@ int ErrorStringId(int code) noexcept;
 // none) or the localized text of ErrorStringId.
 std::string GetErrorText(int code);
 
+// How a failed run ended, for the console: the code and its text, one line for each line of the
+// message ("The launcher stopped with error 305:" and the explanation below it). Code 0 is a run
+// that ended without an error of its own (the user closed the window, a step ended silently).
+std::string FailureReport(int code);
+
 }  // namespace veliro

@@ -33,6 +33,7 @@ class HeadlessFace final : public DialogFace, public UserFace {
   void ReloadPage() override {}
   bool ApplySkin(int /*bitmap*/) override { return false; }
   int RunModalLoop() override;
+  void Tell(const std::string& text) override { PrintLine(text); }
 
   // Prints the box on the window's thread and answers it: information boxes are confirmed,
   // questions take the next answer of the options (confirmed when none is left). A caller on

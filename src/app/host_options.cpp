@@ -1,5 +1,6 @@
 #include "app/host_options.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string_view>
 
@@ -83,6 +84,64 @@ HostCommandLine ParseHostCommandLine(const std::vector<std::string>& arguments) 
   result.launcherArguments.assign(arguments.begin() + static_cast<std::ptrdiff_t>(separator) + 1,
                                   arguments.end());
   return result;
+}
+
+std::string HostOptionsHelp(std::string_view programName) {
+  struct OptionHelp {
+    std::string_view option;
+    std::string_view variable;
+    std::vector<std::string_view> lines;
+  };
+  static const OptionHelp kOptions[] = {
+      {"--headless", "VELIRO_HEADLESS=1",
+       {"the console face instead of the window (which", "opens only when DISPLAY or WAYLAND_DISPLAY is set)"}},
+      {"--prefix=<folder>", "VELIRO_PREFIX",
+       {"the Wine-style prefix with the drives and the", "registry (else $WINEPREFIX, else",
+        "~/.local/share/veliro-launcher)"}},
+      {"--program-dir=<folder>", "VELIRO_PROGRAM_DIR",
+       {"the launcher's own folder: its log, config.ini", "and language module"}},
+      {"--launch-params=<text>", "VELIRO_LAUNCH_PARAMS",
+       {"\"<login arguments>, <game code>, <config URL>\"", "instead of the built-in launch parameters"}},
+      {"--press=<b>,<b>,...", "VELIRO_PRESS",
+       {"buttons the console face presses when they show:", "install, start, close, cancel"}},
+      {"--answers=<a>,<b>,...", "VELIRO_ANSWERS",
+       {"answers to the console's questions in turn:", "confirm or close (further ones are confirmed)"}},
+      {"--install-dir=<C:\\path>", "VELIRO_INSTALL_DIR", {"the folder \"Install\" uses"}},
+  };
+  constexpr std::size_t kDescriptionColumn = 28;
+  constexpr std::size_t kVariableColumn = 80;
+
+  const std::string name(programName);
+  std::string help =
+      "Usage: " + name + " [host options] -- <the portal's command line>\n"
+      "       " + name + " --help | --version\n"
+      "\n"
+      "The launcher of the online game Veliro: it fetches its configuration, installs or patches\n"
+      "the game client and starts the game when the player presses \"Start\".\n"
+      "\n"
+      "After the \"--\" comes the command line the game's web portal starts the launcher with,\n"
+      "passed on exactly as it is. It must carry the portal's marker (\"POD\" or \"veliro-sea\");\n"
+      "without it the launcher only opens the portal page in the browser. Without a \"--\", or\n"
+      "when something before it is not a host option, every argument is the launcher's.\n"
+      "\n"
+      "Host options, before the \"--\" (or the variable on the right):\n";
+  for (const OptionHelp& option : kOptions) {
+    for (std::size_t i = 0; i < option.lines.size(); ++i) {
+      std::string line = "  " + std::string(i == 0 ? option.option : "");
+      line.resize(kDescriptionColumn, ' ');
+      line += option.lines[i];
+      if (i == 0) {
+        line.resize(std::max(kVariableColumn, line.size() + 2), ' ');
+        line += option.variable;
+      }
+      help += line + "\n";
+    }
+  }
+  help +=
+      "\n"
+      "The log is \"VeliroOnlineLauncher.log\" in the launcher's folder. The exit status is 0 when\n"
+      "the run succeeded and 1 when it failed or never started.\n";
+  return help;
 }
 
 std::string LauncherArgumentPart(const std::vector<std::string>& launcherArguments) {

@@ -23,6 +23,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace veliro {
@@ -45,6 +46,10 @@ struct HostCommandLine {
 // Splits argv (without the program name) into host options and the launcher's arguments and
 // applies the environment for what the options leave open.
 HostCommandLine ParseHostCommandLine(const std::vector<std::string>& arguments);
+
+// What --help prints: how to call the program, the host options with their variables, and what
+// the launcher expects after the "--".
+std::string HostOptionsHelp(std::string_view programName);
 
 // The launcher's argument part: its arguments joined by single blanks, as the portal passed them.
 std::string LauncherArgumentPart(const std::vector<std::string>& launcherArguments);

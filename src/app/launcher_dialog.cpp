@@ -273,6 +273,10 @@ bool CZPNLauncherDlg::EndedInFailure() const noexcept {
   return m_bJobFailed || m_bErrorShown || m_WindowStatus.nResult == 0;
 }
 
+int CZPNLauncherDlg::FailureCode() const noexcept {
+  return m_nShownErrorCode != 0 ? m_nShownErrorCode : m_WindowStatus.nResultCode;
+}
+
 void CZPNLauncherDlg::OnDownloadComplete() {
   if (m_bPageShown) return;
   m_bPageShown = true;
@@ -423,6 +427,7 @@ void CZPNLauncherDlg::OnReportError(const ERROR_RECORD& record) {
   std::string text = GetErrorText(record.nCode);
   if (!record.strFile.empty()) text += "\n\n" + record.strFile;
   m_bErrorShown = true;
+  m_nShownErrorCode = record.nCode;
   ShowMessageBox(MSGBOX_INFORMATION, Text(157), text, 0);
 }
 

@@ -79,6 +79,8 @@ class CZPNLauncherDlg {
   // True when the run ended in a failure: an error was shown, a step recorded a failed result,
   // or a patch or file check did not finish.
   bool EndedInFailure() const noexcept;
+  // The error a failed run ended with: the last one shown, else the result the steps recorded.
+  int FailureCode() const noexcept;
   CActionManager& ActionManager() noexcept { return m_ActionManager; }
 
   // The window's message handler; public so tests can deliver messages on the owner thread.
@@ -116,6 +118,7 @@ class CZPNLauncherDlg {
   bool m_bFileCheckCloseLatch = false;
   bool m_bJobFailed = false;      // a patch or file check ended short of its total
   bool m_bErrorShown = false;     // an error box was shown
+  int m_nShownErrorCode = 0;      // the code of the last error box
   CActionManager m_ActionManager;
   WINDOW_STATUS_RECORD m_WindowStatus = WINDOW_STATUS_RECORD::MainWindowInitial();
   DialogControls m_controls;

@@ -5,6 +5,7 @@
 
 #include "base/deployment.h"
 #include "app/dialog_face.h"
+#include "app/error_text.h"
 #include "base/launch_parameters.h"
 #include "app/launcher_dialog.h"
 #include "app/launcher_update.h"
@@ -13,6 +14,7 @@
 #include "config/game_codes.h"
 #include "base/launcher_folder.h"
 #include "config/p2p_helper.h"
+#include "platform/last_error.h"
 #include "platform/paths.h"
 #include "platform/shell.h"
 #include "platform/text.h"
@@ -105,7 +107,19 @@ void CVAVezedudoApp::OpenPortal() {
   const std::string& portal = ResourceManager::Instance().m_nLauncherType == LAUNCHER_LINEPOD
                                   ? deployment.portalUrlLinePod
                                   : deployment.portalUrlKoru;
-  host::ShellOpen(portal, host::SW_SHOWNORMAL);
+  const bool opened = host::ShellOpen(portal, host::SW_SHOWNORMAL) != FALSE;
+  if (!m_pFace) return;
+  // Without the marker the launcher does nothing else: say what it did, and why nothing may show.
+  const std::string reason = "The command line carries no portal marker, so the launcher ";
+  if (opened) {
+    m_pFace->Tell(reason + "opened the portal page " + portal + " instead.");
+  } else if (host::GetLastError() == host::ERROR_FILE_NOT_FOUND) {
+    m_pFace->Tell(reason + "wanted to open the portal page " + portal +
+                  ", but no browser was found (xdg-open is not installed).");
+  } else {
+    m_pFace->Tell(reason + "could not open the portal page " + portal + " (error " +
+                  std::to_string(host::GetLastError()) + ").");
+  }
 }
 
 int CVAVezedudoApp::RunMainWindow(bool initDialog) {
@@ -116,7 +130,11 @@ int CVAVezedudoApp::RunMainWindow(bool initDialog) {
   SetMainWindow(dialog.GetSafeHwnd());
   m_pFace->RunModalLoop();
   SetMainWindow(host::kNoWindow);
-  return dialog.EndedInFailure() ? 1 : 0;
+  if (!dialog.EndedInFailure()) return 0;
+  const auto log = host::ToHostPath(LauncherFilePath(kLauncherLogFileName));
+  m_pFace->Tell(FailureReport(dialog.FailureCode()) + "\nThe log is " +
+                (log ? log->string() : LauncherFilePath(kLauncherLogFileName)));
+  return 1;
 }
 
 int CVAVezedudoApp::ExitInstance() {

@@ -76,6 +76,11 @@ int main(int argc, char** argv) {
   if (const auto reported = veliro::RunCrashReportIfAsked(argc, argv)) return *reported;
   // A launcher that downloaded its update starts this program again to put it in place.
   if (const auto applied = veliro::RunUpdateApplierIfAsked(argc, argv)) return *applied;
+  if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+    std::fputs(veliro::HostOptionsHelp(std::filesystem::path(argv[0]).filename().string()).c_str(),
+               stdout);
+    return 0;
+  }
   if (argc == 2 && std::string_view(argv[1]) == "--version") {
     std::printf("veliro-launcher %s\n", kVeliroProgramVersion);
     return 0;

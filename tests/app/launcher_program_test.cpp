@@ -201,6 +201,11 @@ TEST_F(LauncherProgramTest, ConfigurationWithoutPageShowsError305AndFails) {
   auto launcher = Start();
   EXPECT_NE(launcher->Wait(), 0);
   EXPECT_NE(launcher->Output().find("(305)\n" + Text(181)), std::string::npos) << launcher->Output();
+  // The console's last words: the code, its text without the box's line breaks, and the log.
+  const std::string ending = "The launcher stopped with error 305:\n  " + Text(181).substr(1) +
+                             "\nThe log is " +
+                             (programDir_.path() / "VeliroOnlineLauncher.log").string() + "\n";
+  EXPECT_TRUE(launcher->Output().ends_with(ending)) << launcher->Output();
 }
 
 TEST_F(LauncherProgramTest, InvalidParametersEndTheRunWithoutAConfiguration) {
@@ -224,6 +229,37 @@ TEST_F(LauncherProgramTest, StartWithoutMarkerOpensThePortalOnly) {
   EXPECT_NE(shellLog.find("open\thttp://veliro.zantor-games.example/main"), std::string::npos)
       << shellLog;
   EXPECT_TRUE(server_.Requests().empty());
+  EXPECT_NE(launcher->Output().find("opened the portal page http://veliro.zantor-games.example/main"),
+            std::string::npos)
+      << launcher->Output();
+}
+
+TEST_F(LauncherProgramTest, StartWithoutMarkerSaysWhenNoBrowserOpenedThePortal) {
+  const test::TempFolder emptyPath;  // no xdg-open to find
+  auto launcher = std::make_unique<LauncherProcess>(
+      std::vector<std::string>{"--headless", "--", "pod"},
+      std::vector<std::pair<std::string, std::string>>{
+          {"VELIRO_PREFIX", prefix_.prefix().string()},
+          {"VELIRO_PROGRAM_DIR", programDir_.path().string()},
+          {"VELIRO_SHELL_LOG", ""},
+          {"PATH", emptyPath.path().string()}});
+  EXPECT_NE(launcher->Wait(), 0);
+  EXPECT_NE(launcher->Output().find("http://veliro.zantor-games.example/main, but no browser was "
+                                    "found"),
+            std::string::npos)
+      << launcher->Output();
+}
+
+TEST_F(LauncherProgramTest, HelpNamesEveryHostOptionAndWhatFollowsTheSeparator) {
+  auto launcher = std::make_unique<LauncherProcess>(
+      std::vector<std::string>{"--help"}, std::vector<std::pair<std::string, std::string>>{});
+  EXPECT_EQ(launcher->Wait(), 0);
+  for (const char* expected :
+       {"-- <the portal's command line>", "portal's marker", "--headless", "--prefix=", "--program-dir=",
+        "--launch-params=", "--press=", "--answers=", "--install-dir=", "VELIRO_LAUNCH_PARAMS",
+        "--version"}) {
+    EXPECT_NE(launcher->Output().find(expected), std::string::npos) << expected;
+  }
 }
 
 TEST_F(LauncherProgramTest, LinePodLaunchersOpenThePartnerPortal) {

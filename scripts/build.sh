@@ -4,10 +4,6 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VELIRO_BUILD_DIR:-$root/build}
-# A compiler cache, where the machine has one, makes rebuilds of unchanged files free.
-launcher=()
-if command -v ccache >/dev/null 2>&1; then
-  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-fi
-cmake -S "$root" -B "$build" -G Ninja "${launcher[@]}" "$@"
+source "$root/scripts/compiler-cache.sh"
+cmake -S "$root" -B "$build" -G Ninja "$@"
 cmake --build "$build" -j 2

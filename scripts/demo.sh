@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# The launcher at work, in one command: installs what the project needs, builds the launcher and
+# the demo, writes the demo's content server tree, serves it with nginx on 127.0.0.1 and runs the
+# launcher on it from a prefix of its own. The launcher downloads, installs and patches the demo
+# client and starts the demo game. With a display the window opens and the player presses its
+# buttons; without one (or with --headless) the console face presses them itself. A second run
+# finds the client installed and patched and goes straight to ready.
+#
+#   scripts/demo.sh [--headless] [--fresh] [--skip-deps] [--no-build]
+#
+#   --headless   the console face even when a display is there
+#   --fresh      forget the demo's prefix first: install the client again from nothing
+#   --skip-deps  do not run scripts/install-deps.sh (the packages are known to be there)
+#   --no-build   use the build as it is (the demo's test, which runs after the build)
+#
+# Everything it makes lies in build/demo (or $VELIRO_BUILD_DIR/demo, or $VELIRO_DEMO_DIR): the
+# served tree (www/), nginx's files (nginx/), the prefix with the installed client (prefix/) and
+# the launcher's folder with its log and language module (launcher/).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${VELIRO_BUILD_DIR:-$root/build}
+demo=${VELIRO_DEMO_DIR:-$build/demo}
+
+headless=0 fresh=0 deps=1 compile=1
+for argument in "$@"; do
+  case $argument in
+    --headless) headless=1 ;;
+    --fresh) fresh=1 ;;
+    --skip-deps) deps=0 ;;
+    --no-build) compile=0 ;;
+    -h|--help) sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "demo.sh: unknown option $argument (see --help)" >&2; exit 2 ;;
+  esac
+done
+[[ -n ${DISPLAY:-}${WAYLAND_DISPLAY:-} ]] || headless=1
+
+if [[ -t 1 ]]; then
+  say() { printf '\n\033[1m== %s\033[0m\n' "$*"; }
+else
+  say() { printf '\n== %s\n' "$*"; }
+fi
+
+if ((deps)); then
+  say "Packages the project needs"
+  "$root/scripts/install-deps.sh"
+fi
+
+if ((compile)); then
+  say "Building the launcher, its language modules and the demo"
+  cmake -S "$root" -B "$build" -G Ninja > /dev/null
+  cmake --build "$build" -j 2 --target veliro-launcher veliro_language_modules make_demo_content \
+    veliro-demo-game
+fi
+
+# A port that was free a moment ago; nginx says so when it lost it meanwhile.
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+base=http://127.0.0.1:$port
+
+say "Demo content for $base"
+launch_params=$("$build/tools/demo/make_demo_content" "$demo/www" "$base" \
+  "$build/tools/demo/veliro-demo-game")
+echo "served from $demo/www"
+
+say "nginx on 127.0.0.1:$port"
+mkdir -p "$demo/nginx"
+cat > "$demo/nginx/nginx.conf" <<CONF
+daemon off;
+master_process off;
+pid $demo/nginx/nginx.pid;
+error_log $demo/nginx/error.log;
+events { worker_connections 64; }
+http {
+  access_log $demo/nginx/access.log;
+  client_body_temp_path $demo/nginx/body;
+  proxy_temp_path $demo/nginx/proxy;
+  fastcgi_temp_path $demo/nginx/fastcgi;
+  uwsgi_temp_path $demo/nginx/uwsgi;
+  scgi_temp_path $demo/nginx/scgi;
+  default_type application/octet-stream;
+  types { text/html html; text/plain txt ini; }
+  server {
+    listen 127.0.0.1:$port;
+    root $demo/www;
+  }
+}
+CONF
+nginx_user=()
+# As root nginx would hand its files to "nobody", who may not read the build folder.
+[[ $(id -u) -ne 0 ]] || nginx_user=(-g "user root;")
+nginx -p "$demo/nginx/" -e "$demo/nginx/error.log" -c "$demo/nginx/nginx.conf" "${nginx_user[@]}" &
+nginx_pid=$!
+stop_server() {
+  kill "$nginx_pid" 2> /dev/null || true
+  wait "$nginx_pid" 2> /dev/null || true
+}
+trap stop_server EXIT
+for _ in $(seq 100); do
+  (exec 3<> "/dev/tcp/127.0.0.1/$port") 2> /dev/null && break
+  kill -0 "$nginx_pid" 2> /dev/null || { cat "$demo/nginx/error.log" >&2; exit 1; }
+  sleep 0.1
+done
+
+if ((fresh)); then rm -rf "$demo/prefix" "$demo/launcher"; fi
+mkdir -p "$demo/prefix" "$demo/launcher"
+# The English texts, where the launcher looks for its language module.
+cp "$build/src/main/resSEA.dll" "$demo/launcher/resSEA.dll"
+report=$demo/prefix/drive_c/Zantor/Veliro/demo-game.txt
+rm -f "$report"
+
+options=(--prefix="$demo/prefix" --program-dir="$demo/launcher" --launch-params="$launch_params")
+if ((headless)); then
+  say "The launcher, console face (it presses Install and Start itself)"
+  options=(--headless --press=install,start "${options[@]}")
+else
+  say "The launcher's window: press \"Download\", then \"Start game\""
+fi
+status=0
+# The page engine's start-up report is for its developers, not for the player's terminal.
+export QT_LOGGING_RULES=${QT_LOGGING_RULES:-qt.webenginecontext.info=false}
+"$build/src/main/veliro-launcher" "${options[@]}" -- POD || status=$?
+
+# The game runs on its own once the launcher has ended; give it a moment to report.
+for _ in $(seq 50); do [[ -s $report ]] && break; sleep 0.1; done
+if [[ -s $report ]]; then
+  say "The demo game ran: its report is $report"
+else
+  say "The demo game did not start (launcher status $status); the log is $demo/launcher/VeliroOnlineLauncher.log"
+  ((status)) || status=1
+fi
+exit "$status"

@@ -23,4 +23,10 @@ const char* Find(const std::array<Text, N>& texts, int id) {
 
 }  // namespace veliro::languages
 
-#define VELIRO_LANGUAGE_MODULE_EXPORT extern "C" __attribute__((visibility("default")))
+// The module's one export, over its table of texts (sorted by number: Find is a binary search).
+#define VELIRO_LANGUAGE_MODULE(texts)                                                        \
+  static_assert(std::ranges::is_sorted(texts, {}, &::veliro::languages::Text::id),          \
+                "the texts must be sorted by number");                                      \
+  extern "C" __attribute__((visibility("default"))) const char* VeliroResourceText(int id) { \
+    return ::veliro::languages::Find(texts, id);                                            \
+  }

@@ -115,11 +115,6 @@ constexpr auto kTexts = std::to_array<veliro::languages::Text>({
     {277, "ยกเลิกการติดตั้ง"},
 });
 
-static_assert(std::ranges::is_sorted(kTexts, {}, &veliro::languages::Text::id),
-              "Find is a binary search");
-
 }  // namespace
 
-VELIRO_LANGUAGE_MODULE_EXPORT const char* VeliroResourceText(int id) {
-  return veliro::languages::Find(kTexts, id);
-}
+VELIRO_LANGUAGE_MODULE(kTexts)

@@ -123,8 +123,10 @@ export QT_LOGGING_RULES=${QT_LOGGING_RULES:-qt.webenginecontext.info=false}
 for _ in $(seq 50); do [[ -s $report ]] && break; sleep 0.1; done
 if [[ -s $report ]]; then
   say "The demo game ran: its report is $report"
+elif ((status)); then
+  say "The demo game did not start; the launcher's log is $demo/launcher/VeliroOnlineLauncher.log"
 else
-  say "The demo game did not start (launcher status $status); the log is $demo/launcher/VeliroOnlineLauncher.log"
-  ((status)) || status=1
+  say "The launcher was closed before the demo game started"
+  status=1
 fi
 exit "$status"

@@ -102,6 +102,10 @@ done
 
 if ((fresh)); then rm -rf "$demo/prefix" "$demo/launcher"; fi
 mkdir -p "$demo/prefix" "$demo/launcher"
+# The demo's launcher is a world of its own: its single-instance lock lives beside the rest of the
+# demo, so a launcher of the user's (or a test's) elsewhere neither blocks it nor is blocked.
+mkdir -p -m 700 "$demo/runtime"
+export XDG_RUNTIME_DIR=$demo/runtime
 # The English texts, where the launcher looks for its language module.
 cp "$build/src/main/resSEA.dll" "$demo/launcher/resSEA.dll"
 report=$demo/prefix/drive_c/Zantor/Veliro/demo-game.txt

@@ -138,6 +138,14 @@ void HeadlessFace::PressNext() {
   const DialogControls& controls = m_dialog->Controls();
   const bool mainReady = controls.mainShown && controls.mainEnabled;
   if (host::EqualsIgnoreCase(button, "install")) {
+    // A client that was installed already reaches "ready" without ever offering the install:
+    // the same presses then serve a first run and every later one.
+    if (controls.state == DLG_READY) {
+      ++m_nextPress;
+      PrintLine("Press: Install not needed, the client is installed");
+      SchedulePresses();
+      return;
+    }
     if (controls.state != DLG_NOINSTALL || !mainReady) return;
     ++m_nextPress;
     PrintLine("Press: Install");

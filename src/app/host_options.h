@@ -15,7 +15,8 @@
 //                              "Install" command
 //   --press=<b>,<b>,...        buttons the console face    VELIRO_PRESS
 //                              presses: "install" and "start" wait for the state that shows
-//                              them, "close" and "cancel" are pressed when their turn comes
+//                              them ("install" is passed over when the client turns out ready),
+//                              "close" and "cancel" are pressed when their turn comes
 //   --program-dir=<folder>     the launcher's own folder   VELIRO_PROGRAM_DIR
 //                              (log, "config.ini", ...), instead of the executable's
 //   --launch-params=<string>   replaces the built-in       VELIRO_LAUNCH_PARAMS

@@ -126,5 +126,66 @@ TEST_F(InstallRouteProgramTest, PackageRouteInstallsFromAnEmptyPrefix) {
   }
 }
 
+TEST_F(InstallRouteProgramTest, SetupRouteFetchesTheProgramFromTheDownloadFolderUrl) {
+  if (!test::NginxServer::Available()) GTEST_SKIP() << "nginx is not installed";
+  test::NginxServer nginx(content_.path());
+  const auto content = test::InstallContent::Sample("201119", 1);
+  content.WriteSetupRoute(content_.path(), nginx.Url(""));
+
+  auto launcher = Start(nginx.Url("/config.ini"), content.gameCode);
+  ExpectReachesPatch(*launcher);
+  ExpectInstalled(content);
+  EXPECT_NE(nginx.AccessLog().find("GET /setup/Veliro_Setup.exe"), std::string::npos) << nginx.AccessLog();
+  EXPECT_NE(Log().find("Part 2. Single file install."), std::string::npos);
+  EXPECT_FALSE(fs::exists(DownloadFolder() / "Veliro_Setup.exe"));
+}
+
+TEST_F(InstallRouteProgramTest, FullDataFolderInstallsWithoutDownloadingAndKeepsItsPackages) {
+  if (!test::NginxServer::Available()) GTEST_SKIP() << "nginx is not installed";
+  test::NginxServer nginx(content_.path());
+  const auto content = test::InstallContent::Sample("201103", 2);
+  content.WritePackageRoute(content_.path(), nginx.Url(""));
+  content.WriteFullData(prefix_.Host("C:\\FullData"));
+  {
+    host::RegistryKey key;
+    ASSERT_EQ(host::RegistryKey::Create(host::RegistryRoot::LocalMachine, "SOFTWARE\\Zantor\\FULLDATA", key),
+              host::ERROR_SUCCESS);
+    key.SetValue("FullDataPath", host::RegistryValue::String("C:\\FullData"));
+  }
+
+  auto launcher = Start(nginx.Url("/config.ini"), content.gameCode);
+  ExpectReachesPatch(*launcher);
+  ExpectInstalled(content);
+  EXPECT_EQ(nginx.AccessLog().find("/download/"), std::string::npos) << nginx.AccessLog();
+  EXPECT_TRUE(fs::exists(prefix_.Host("C:\\FullData\\VELIRO_001.Gz")));
+  EXPECT_TRUE(fs::exists(prefix_.Host("C:\\FullData\\VeliroSetup.exe")));
+  host::RegistryKey key;
+  EXPECT_NE(host::RegistryKey::Open(host::RegistryRoot::LocalMachine, "SOFTWARE\\Zantor\\FULLDATA", key),
+            host::ERROR_SUCCESS);
+  const std::string log = Log();
+  EXPECT_NE(log.find("Change DownloadAction -> Installaction."), std::string::npos);
+  EXPECT_NE(log.find("Install Torrent"), std::string::npos);
+}
+
+TEST_F(InstallRouteProgramTest, HostilePackageEndsWithTheInstallErrorAndTouchesNothingOutside) {
+  if (!test::NginxServer::Available()) GTEST_SKIP() << "nginx is not installed";
+  test::NginxServer nginx(content_.path());
+  auto content = test::InstallContent::Sample("201103", 2);
+  content.packages[1].push_back({.name = "../../../escaped.txt", .data = "outside"});
+  content.WritePackageRoute(content_.path(), nginx.Url(""));
+
+  auto launcher = Start(nginx.Url("/config.ini"), content.gameCode);
+  EXPECT_NE(launcher->Wait(60s), 0);
+  EXPECT_NE(launcher->Output().find(std::string(BuiltInMessageText(199).value_or("?"))), std::string::npos)
+      << launcher->Output();
+  EXPECT_EQ(launcher->Output().find("DLG_PATCH"), std::string::npos);
+  for (const fs::path& outside : {prefix_.driveC() / "escaped.txt", prefix_.driveC() / "Zantor" / "escaped.txt",
+                                  prefix_.prefix() / "escaped.txt"}) {
+    EXPECT_FALSE(fs::exists(outside)) << outside;
+  }
+  // The downloads stay for the next attempt.
+  EXPECT_TRUE(fs::exists(DownloadFolder() / "VELIRO_001.Gz"));
+}
+
 }  // namespace
 }  // namespace veliro

@@ -46,6 +46,33 @@ std::string RegistryString(std::string_view value) {
   return text;
 }
 
+// Serves the package route from the fault server; each package answers ranges with `reply` as a
+// base (its body is the package).
+void ServeOnFaultServer(test::HttpFaultServer& server, const test::InstallContent& content,
+                        const std::vector<test::ScriptedReply>& packageReplies = {test::ScriptedReply{}}) {
+  server.Script("/config.ini", test::ScriptedReply::Ok(content.ConfigIni(server.Url(""), server.Url("/download/VELIRO.ini"))));
+  server.Script("/download/VELIRO.ini", test::ScriptedReply::Ok(content.PackageList()));
+  server.Script("/download/VeliroSetup.exe", test::ScriptedReply::Ok(content.InstallProgram()));
+  for (std::size_t index = 0; index < content.packages.size(); ++index) {
+    std::vector<test::ScriptedReply> replies = packageReplies;
+    for (test::ScriptedReply& reply : replies) {
+      reply.body = content.Package(index);
+      reply.honourRange = true;
+    }
+    server.Script("/download/VELIRO_00" + std::to_string(index) + ".Gz", replies);
+  }
+}
+
+// The first byte of each ranged request for `path`, in order.
+std::vector<std::uint64_t> RangeStarts(const test::HttpFaultServer& server, std::string_view path) {
+  std::vector<std::uint64_t> starts;
+  for (const test::ReceivedRequest& request : server.RequestsFor(path)) {
+    const std::optional<std::string> range = request.Header("Range");
+    if (range && range->starts_with("bytes=")) starts.push_back(std::stoull(range->substr(6)));
+  }
+  return starts;
+}
+
 class InstallRouteProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -185,6 +212,103 @@ TEST_F(InstallRouteProgramTest, HostilePackageEndsWithTheInstallErrorAndTouchesN
   }
   // The downloads stay for the next attempt.
   EXPECT_TRUE(fs::exists(DownloadFolder() / "VELIRO_001.Gz"));
+}
+
+TEST_F(InstallRouteProgramTest, KilledDuringThePackageDownloadTheNextRunContinuesThePartialFile) {
+  test::HttpFaultServer server;
+  const auto content = test::InstallContent::Sample("201103", 2);
+  test::ScriptedReply slow;
+  slow.trickleBytes = 2048;
+  slow.trickleInterval = 20ms;
+  // The size queries answer at once; every ranged request trickles.
+  test::ScriptedReply sizeQuery;
+  ServeOnFaultServer(server, content, {sizeQuery, sizeQuery, slow});
+  const fs::path partial = DownloadFolder() / "VELIRO_000.Gz";
+  {
+    auto launcher = Start(server.Url("/config.ini"), content.gameCode);
+    const auto end = std::chrono::steady_clock::now() + 30s;
+    while (std::chrono::steady_clock::now() < end && (!fs::exists(partial) || fs::file_size(partial) < 8192))
+      std::this_thread::sleep_for(20ms);
+    launcher->Kill();
+  }
+  ASSERT_TRUE(fs::exists(partial));
+  const std::uint64_t kept = fs::file_size(partial);
+  ASSERT_GT(kept, 0u);
+  ASSERT_LT(kept, content.Package(0).size());
+
+  ServeOnFaultServer(server, content);
+  const std::size_t firstRunRequests = server.RequestsFor("/download/VELIRO_000.Gz").size();
+  auto launcher = Start(server.Url("/config.ini"), content.gameCode);
+  ExpectReachesPatch(*launcher);
+  ExpectInstalled(content);
+  const std::vector<std::uint64_t> starts = RangeStarts(server, "/download/VELIRO_000.Gz");
+  ASSERT_FALSE(starts.empty());
+  // The second run asks only for what the first one did not keep.
+  EXPECT_EQ(starts.back(), kept) << "requests: " << server.RequestsFor("/download/VELIRO_000.Gz").size() - firstRunRequests;
+}
+
+TEST_F(InstallRouteProgramTest, TransfersCutAtSeveralOffsetsContinueWithinARunAndAcrossRuns) {
+  test::HttpFaultServer server;
+  const auto content = test::InstallContent::Sample("201103", 1);
+  const std::size_t size = content.Package(0).size();
+  ASSERT_GT(size, 60000u);
+  // Within one run: bodies that end cleanly early (no length, connection closed) are asked for
+  // again from where they ended.
+  test::ScriptedReply sizeQuery;
+  test::ScriptedReply shortBody;
+  shortBody.length = test::ScriptedReply::Length::Absent;
+  shortBody.cutAfter = 10000;
+  ServeOnFaultServer(server, content, {sizeQuery, sizeQuery, shortBody, shortBody, test::ScriptedReply{}});
+  {
+    auto launcher = Start(server.Url("/config.ini"), content.gameCode);
+    ExpectReachesPatch(*launcher);
+  }
+  ExpectInstalled(content);
+  EXPECT_EQ(RangeStarts(server, "/download/VELIRO_000.Gz"), (std::vector<std::uint64_t>{0, 10000, 20000}));
+}
+
+TEST_F(InstallRouteProgramTest, DroppedConnectionsEndTheRunAndTheNextRunsContinue) {
+  test::HttpFaultServer server;
+  const auto content = test::InstallContent::Sample("201103", 1);
+  const std::string package = content.Package(0);
+  std::uint64_t expectedStart = 0;
+  for (const std::size_t cut : {7000u, 15000u}) {
+    SCOPED_TRACE(cut);
+    test::ScriptedReply sizeQuery;
+    test::ScriptedReply dropped;
+    dropped.cutAfter = cut;
+    ServeOnFaultServer(server, content, {sizeQuery, sizeQuery, dropped});
+    auto launcher = Start(server.Url("/config.ini"), content.gameCode);
+    EXPECT_NE(launcher->Wait(60s), 0);
+    EXPECT_NE(launcher->Output().find(std::string(BuiltInMessageText(198).value_or("?"))), std::string::npos)
+        << launcher->Output();
+    const std::vector<std::uint64_t> starts = RangeStarts(server, "/download/VELIRO_000.Gz");
+    ASSERT_FALSE(starts.empty());
+    EXPECT_EQ(starts.back(), expectedStart);
+    expectedStart += cut;
+    EXPECT_EQ(fs::file_size(DownloadFolder() / "VELIRO_000.Gz"), expectedStart);
+  }
+  ServeOnFaultServer(server, content);
+  auto launcher = Start(server.Url("/config.ini"), content.gameCode);
+  ExpectReachesPatch(*launcher);
+  ExpectInstalled(content);
+  EXPECT_EQ(RangeStarts(server, "/download/VELIRO_000.Gz").back(), expectedStart);
+}
+
+TEST_F(InstallRouteProgramTest, RangesThatBringNoDataEndWithTheDownloadError) {
+  test::HttpFaultServer server;
+  const auto content = test::InstallContent::Sample("201103", 1);
+  ServeOnFaultServer(server, content);
+  // The size is announced, but every ranged request is answered with an empty body.
+  test::ScriptedReply sizeQuery = test::ScriptedReply::Ok(content.Package(0));
+  test::ScriptedReply empty = test::ScriptedReply::Status(204);
+  server.Script("/download/VELIRO_000.Gz", {sizeQuery, sizeQuery, empty});
+
+  auto launcher = Start(server.Url("/config.ini"), content.gameCode);
+  EXPECT_NE(launcher->Wait(60s), 0);
+  EXPECT_NE(launcher->Output().find(std::string(BuiltInMessageText(196).value_or("?"))), std::string::npos)
+      << launcher->Output();
+  EXPECT_EQ(RangeStarts(server, "/download/VELIRO_000.Gz").size(), 3u);
 }
 
 }  // namespace

@@ -10,19 +10,31 @@
 namespace veliro {
 namespace {
 
-// Tells the window: the code's message through the handler, then the result record.
-void ReportCode(CallBackHandler& handler, host::HWND window, int code, const std::string& file) {
-  handler.ReportError(code, file);
+// The window's result record: the run failed with `code`.
+void SendFailure(host::HWND window, int code) {
   WINDOW_STATUS_RECORD record;
+  record.nResult = 0;
   record.nResultCode = code;
   if (window != host::kNoWindow) host::SendMessage(window, WM_WINDOW_STATUS, reinterpret_cast<host::WPARAM>(&record), 0);
 }
 
+// Tells the window: the code's message through the handler, then the result record.
+void ReportCode(CallBackHandler& handler, host::HWND window, int code, const std::string& file) {
+  handler.ReportError(code, file);
+  SendFailure(window, code);
+}
+
 // The job's end as the worker thread sees it: TRUE when it finished (or has nothing to do).
-BOOL Finish(CWorkerImp& job, const JobOutcome& outcome, CallBackHandler& handler, host::HWND window) {
+// A file error is shown in a box of its own; the result record then carries `fileErrorCode`, so
+// the run counts as failed.
+BOOL Finish(CWorkerImp& job, const JobOutcome& outcome, CallBackHandler& handler, host::HWND window,
+            int fileErrorCode) {
   if (outcome.ended) job.SetState(WORK_END);
   if (outcome.errorCode != 0) ReportCode(handler, window, outcome.errorCode, outcome.errorFile);
-  if (!outcome.exceptionText.empty()) ShowMessageBox(MSGBOX_INFORMATION, "죄송합니다.", outcome.exceptionText, 0);
+  if (!outcome.exceptionText.empty()) {
+    ShowMessageBox(MSGBOX_INFORMATION, "죄송합니다.", outcome.exceptionText, 0);
+    SendFailure(window, fileErrorCode);
+  }
   return outcome.succeeded ? TRUE : FALSE;
 }
 
@@ -60,7 +72,7 @@ BOOL CInstallDownload::Action() {
   for (std::size_t count = m_pQueue->sizeItem(); count > 0; --count) targets.push_back(m_pQueue->popItem());
   InstallDownloadJob job(*m_pCallBack);
   const JobOutcome outcome = job.Run(std::move(targets), ContextOf(*this, m_pCallBack));
-  return Finish(*this, outcome, *m_pCallBack, m_hMainWnd);
+  return Finish(*this, outcome, *m_pCallBack, m_hMainWnd, ERROR_DOWNLOAD_FAILED);
 }
 
 void CInstallDownload::ActionError(int nCode) {
@@ -79,7 +91,7 @@ InstallPackage::InstallPackage(CallBackHandler* pCallBack, const std::vector<std
 BOOL InstallPackage::Action() {
   SetState(WORK_START);
   const JobOutcome outcome = m_job.Run(ContextOf(*this, m_pCallBack));
-  return Finish(*this, outcome, *m_pCallBack, m_hMainWnd);
+  return Finish(*this, outcome, *m_pCallBack, m_hMainWnd, ERROR_INSTALL_UNKNOWN);
 }
 
 void InstallPackage::ActionError(int nCode) {

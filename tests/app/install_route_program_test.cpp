@@ -311,5 +311,66 @@ TEST_F(InstallRouteProgramTest, RangesThatBringNoDataEndWithTheDownloadError) {
   EXPECT_EQ(RangeStarts(server, "/download/VELIRO_000.Gz").size(), 3u);
 }
 
+// A small tmpfs mounted for one test, unmounted when it ends.
+class ScopedTmpfs {
+ public:
+  ScopedTmpfs(const fs::path& where, std::size_t bytes) : where_(where) {
+    fs::create_directories(where);
+    const std::string options = "size=" + std::to_string(bytes);
+    mounted_ = ::mount("tmpfs", where.c_str(), "tmpfs", 0, options.c_str()) == 0;
+  }
+  ScopedTmpfs(const ScopedTmpfs&) = delete;
+  ScopedTmpfs& operator=(const ScopedTmpfs&) = delete;
+  ~ScopedTmpfs() {
+    if (mounted_) ::umount2(where_.c_str(), MNT_DETACH);
+  }
+  bool mounted() const noexcept { return mounted_; }
+
+ private:
+  fs::path where_;
+  bool mounted_ = false;
+};
+
+TEST_F(InstallRouteProgramTest, DiskThatFillsDuringTheDownloadShowsTheDiskErrorAndTheNextRunFinishes) {
+  ScopedTmpfs disk(InstallFolder(), 1024 * 1024);
+  if (!disk.mounted()) GTEST_SKIP() << "mounting a tmpfs is not allowed here";
+  test::HttpFaultServer server;
+  const auto content = test::InstallContent::Sample("201103", 2);
+  test::ScriptedReply sizeQuery;
+  test::ScriptedReply slow;
+  slow.trickleBytes = 4096;
+  slow.trickleInterval = 20ms;
+  ServeOnFaultServer(server, content, {sizeQuery, sizeQuery, slow});
+  const fs::path filler = InstallFolder() / "filler.bin";
+  const fs::path partial = DownloadFolder() / "VELIRO_000.Gz";
+  {
+    auto launcher = Start(server.Url("/config.ini"), content.gameCode);
+    const auto end = std::chrono::steady_clock::now() + 30s;
+    while (std::chrono::steady_clock::now() < end && (!fs::exists(partial) || fs::file_size(partial) < 8192))
+      std::this_thread::sleep_for(10ms);
+    // Something else takes the rest of the disk while the package arrives.
+    {
+      std::ofstream fill(filler, std::ios::binary);
+      const std::string block(64 * 1024, 'x');
+      while (fill.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+      }
+    }
+    EXPECT_NE(launcher->Wait(60s), 0);
+    EXPECT_NE(launcher->Output().find(host::ErrorMessageText(host::ERROR_DISK_FULL)), std::string::npos)
+        << launcher->Output();
+  }
+  // What arrived is whole and stays.
+  ASSERT_TRUE(fs::exists(partial));
+  const std::uint64_t kept = fs::file_size(partial);
+  EXPECT_EQ(ReadHost(partial), content.Package(0).substr(0, kept));
+
+  fs::remove(filler);
+  ServeOnFaultServer(server, content);
+  auto launcher = Start(server.Url("/config.ini"), content.gameCode);
+  ExpectReachesPatch(*launcher);
+  ExpectInstalled(content);
+  EXPECT_EQ(RangeStarts(server, "/download/VELIRO_000.Gz").back(), kept);
+}
+
 }  // namespace
 }  // namespace veliro

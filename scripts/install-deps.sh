@@ -9,7 +9,7 @@ packages=(
   zlib1g-dev libcurl4-openssl-dev libjsoncpp-dev
   nginx-light openssl unzip python3 python3-pyftpdlib
   xvfb xauth x11-xserver-utils imagemagick
-  qt6-base-dev qt6-webengine-dev fonts-nanum fonts-noto-cjk fonts-dejavu-core
+  qt6-base-dev libqt6opengl6-dev qt6-webengine-dev fonts-nanum fonts-noto-cjk fonts-dejavu-core
 )
 
 missing=()

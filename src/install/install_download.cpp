@@ -2,7 +2,6 @@
 
 #include <array>
 #include <chrono>
-#include <charconv>
 #include <exception>
 
 #include "base/error_codes.h"
@@ -28,16 +27,6 @@ std::int64_t NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
-}
-
-// The first byte position of a "bytes a-b/total" Content-Range.
-std::optional<std::uint64_t> RangeStart(std::string_view contentRange) {
-  if (!contentRange.starts_with("bytes ")) return std::nullopt;
-  contentRange.remove_prefix(6);
-  std::uint64_t start = 0;
-  const auto [end, error] = std::from_chars(contentRange.data(), contentRange.data() + contentRange.size(), start);
-  if (error != std::errc{} || end == contentRange.data() + contentRange.size() || *end != '-') return std::nullopt;
-  return start;
 }
 
 // Opens the URL, reconnecting up to the primitives' limit; logs each attempt as the job does.
@@ -131,7 +120,7 @@ InstallDownloadJob::RequestResult InstallDownloadJob::TargetDownload(COrluneFile
         m_nDone -= from;
         from = 0;
       }
-      if (*status == 206 && RangeStart(session->HeaderValue("Content-Range").value_or("")) != from) {
+      if (*status == 206 && net::ParseContentRangeStart(session->HeaderValue("Content-Range").value_or("")) != from) {
         WRITE_LOG(kDownloadTag, "Content-Range does not start at %llu.", static_cast<unsigned long long>(from));
         return RequestResult::Done;
       }

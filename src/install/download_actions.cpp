@@ -26,6 +26,41 @@ std::vector<std::string> ListedFiles(const PackageList& list) {
   return names;
 }
 
+// What a file of the list weighs: its whole size, and the part of it that is still to come.
+struct FileWeight {
+  std::uint64_t total = 0;
+  std::uint64_t stillToCome = 0;
+};
+
+// The check both actions make: the files of the list in `downloadFolder` weighed by `weigh`, then
+// the free space where `measuredFolder` is. Sets and returns the action's error code.
+template <class Weigh>
+int CheckListedFiles(CBaseAction& action, const char* tag, const std::string& downloadFolder,
+                     const std::string& downloadUrl, const std::string& measuredFolder, Weigh weigh) {
+  try {
+    const UrlParts url = SplitUrl(downloadUrl);
+    const PackageList list = PackageList::Read(downloadFolder + "\\" + url.name);
+    WRITE_LOG(tag, "nFileCnt : %d", list.count);
+    if (list.count == 0) {
+      WRITE_LOG(tag, "end.");
+      return 0;
+    }
+    FileWeight sum;
+    for (const std::string& name : ListedFiles(list)) {
+      const FileWeight weight = weigh(url.folder + name, downloadFolder + "\\" + name);
+      sum.total += weight.total;
+      sum.stillToCome += weight.stillToCome;
+    }
+    const int result = CheckFreeSpaceFor(tag, sum.total, sum.stillToCome, measuredFolder);
+    action.SetError(result);
+    return result;
+  } catch (const std::exception& exception) {
+    WRITE_LOG(tag, "Exception Error : %.1024s", exception.what());
+    action.SetError(ERROR_DISK_SPACE_QUERY);
+    return ERROR_DISK_SPACE_QUERY;
+  }
+}
+
 }  // namespace
 
 BOOL CDownloadAction::Run(LAUNCHER_CONFIG* pConfig) {
@@ -73,40 +108,22 @@ BOOL CDownloadAction::FetchPackageList(LAUNCHER_CONFIG& config) {
 
 int CDownloadAction::CheckDiskFreeSpace(const std::string& /*gameCode*/, const std::string& installFolder) {
   constexpr const char* kTag = "CDownloadAction::CheckDiskFreeSpace";
-  try {
-    WRITE_LOG(kTag, "start.");
-    WRITE_LOG_TEXT(kTag, m_strDownloadPath);
-    if (m_strDownloadPath.empty()) {
-      m_strDownloadPath = TemporaryFolderOf(installFolder);
-      host::CreateDirectories(m_strDownloadPath);
-    }
-    const UrlParts url = SplitUrl(m_strDownloadURL);
-    const PackageList list = PackageList::Read(m_strDownloadPath + "\\" + url.name);
-    WRITE_LOG(kTag, "nFileCnt : %d", list.count);
-    if (list.count == 0) {
-      WRITE_LOG(kTag, "end.");
-      return 0;
-    }
-    // What the server holds, and of it what has not arrived yet: partial files of an earlier run
-    // need only their rest, so a nearly finished download is not refused for want of the whole.
-    std::uint64_t total = 0;
-    std::uint64_t stillToFetch = 0;
-    for (const std::string& name : ListedFiles(list)) {
-      std::uint64_t size = 0;
-      DWORD error = 0;
-      if (!HttpGetFileSize(url.folder + name, size, error)) size = 0;
-      total += size;
-      const std::uint64_t present = LocalSize(m_strDownloadPath + "\\" + name);
-      stillToFetch += present < size ? size - present : 0;
-    }
-    const int result = CheckFreeSpaceFor(kTag, total, stillToFetch, m_strDownloadPath);
-    SetError(result);
-    return result;
-  } catch (const std::exception& exception) {
-    WRITE_LOG(kTag, "Exception Error : %.1024s", exception.what());
-    SetError(ERROR_DISK_SPACE_QUERY);
-    return ERROR_DISK_SPACE_QUERY;
+  WRITE_LOG(kTag, "start.");
+  WRITE_LOG_TEXT(kTag, m_strDownloadPath);
+  if (m_strDownloadPath.empty()) {
+    m_strDownloadPath = TemporaryFolderOf(installFolder);
+    host::CreateDirectories(m_strDownloadPath);
   }
+  // Partial files of an earlier run need only their rest, so a nearly finished download is not
+  // refused for want of the whole; the space is measured where the files land.
+  return CheckListedFiles(*this, kTag, m_strDownloadPath, m_strDownloadURL, m_strDownloadPath,
+                          [](const std::string& url, const std::string& local) {
+                            std::uint64_t size = 0;
+                            DWORD error = 0;
+                            if (!HttpGetFileSize(url, size, error)) size = 0;
+                            const std::uint64_t present = LocalSize(local);
+                            return FileWeight{size, present < size ? size - present : 0};
+                          });
 }
 
 BOOL CInstallPackageAction::Run(LAUNCHER_CONFIG* pConfig) {
@@ -120,26 +137,14 @@ BOOL CInstallPackageAction::Run(LAUNCHER_CONFIG* pConfig) {
 int CInstallPackageAction::CheckDiskFreeSpace(const std::string& /*gameCode*/,
                                               const std::string& installFolder) {
   constexpr const char* kTag = "CInstallPackageAction::CheckDiskFreeSpace";
-  try {
-    WRITE_LOG(kTag, "start.");
-    WRITE_LOG_TEXT(kTag, m_strDownloadPath);
-    const PackageList list = PackageList::Read(m_strDownloadPath + "\\" + SplitUrl(m_strDownloadURL).name);
-    WRITE_LOG(kTag, "nFileCnt : %d", list.count);
-    if (list.count == 0) {
-      WRITE_LOG(kTag, "end.");
-      return 0;
-    }
-    std::uint64_t total = 0;
-    for (const std::string& name : ListedFiles(list)) total += LocalSize(m_strDownloadPath + "\\" + name);
-    // The packages are local: all of them is still to be unpacked into the install folder.
-    const int result = CheckFreeSpaceFor(kTag, total, total, installFolder);
-    SetError(result);
-    return result;
-  } catch (const std::exception& exception) {
-    WRITE_LOG(kTag, "Exception Error : %.1024s", exception.what());
-    SetError(ERROR_DISK_SPACE_QUERY);
-    return ERROR_DISK_SPACE_QUERY;
-  }
+  WRITE_LOG(kTag, "start.");
+  WRITE_LOG_TEXT(kTag, m_strDownloadPath);
+  // The packages are local: all of them is still to be unpacked into the install folder.
+  return CheckListedFiles(*this, kTag, m_strDownloadPath, m_strDownloadURL, installFolder,
+                          [](const std::string& /*url*/, const std::string& local) {
+                            const std::uint64_t size = LocalSize(local);
+                            return FileWeight{size, size};
+                          });
 }
 
 BOOL CInstallAction::Run(LAUNCHER_CONFIG* pConfig) {

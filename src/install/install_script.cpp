@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/byte_reader.h"
+
 namespace veliro {
 namespace {
 
@@ -12,28 +14,20 @@ constexpr std::int32_t kUninstallerNameRecord = 315;
 constexpr std::int32_t kPackageListRecord = 316;
 constexpr std::int32_t kFirstCommandRecord = 400;
 constexpr std::int32_t kLastCommandRecord = 499;
-constexpr std::size_t kRecordHeaderBytes = 8;
-
-std::int32_t ReadInt32(std::string_view bytes, std::size_t offset) {
-  const auto byte = [&](std::size_t index) {
-    return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[offset + index]));
-  };
-  return static_cast<std::int32_t>(byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24);
-}
 
 }  // namespace
 
 std::optional<InstallScript> InstallScript::Parse(std::string_view resource) {
   InstallScript script;
-  std::size_t offset = kInstallScriptHeaderBytes;
-  while (offset < resource.size()) {
-    if (resource.size() - offset < kRecordHeaderBytes) return std::nullopt;
-    const std::int32_t id = ReadInt32(resource, offset);
-    const std::int32_t length = ReadInt32(resource, offset + 4);
-    offset += kRecordHeaderBytes;
-    if (length < 0 || static_cast<std::size_t>(length) > resource.size() - offset) return std::nullopt;
-    std::string text(resource.substr(offset, static_cast<std::size_t>(length)));
-    offset += static_cast<std::size_t>(length);
+  // A resource shorter than its header holds no records.
+  if (resource.size() <= kInstallScriptHeaderBytes) return script;
+  host::ByteReader reader(resource, kInstallScriptHeaderBytes);
+  while (reader.remaining() > 0) {
+    const std::int32_t id = reader.I32();
+    const std::int32_t length = reader.I32();
+    if (!reader.ok() || length < 0) return std::nullopt;
+    std::string text(reader.Bytes(static_cast<std::uint32_t>(length)));
+    if (!reader.ok()) return std::nullopt;
     if (text.empty()) continue;
     switch (id) {
       case kVersionRecord: script.version = std::move(text); break;

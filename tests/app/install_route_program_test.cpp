@@ -10,7 +10,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -29,13 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-std::string ReadHost(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream content;
-  content << file.rdbuf();
-  return content.str();
-}
 
 std::string RegistryString(std::string_view value) {
   host::RegistryKey key;
@@ -100,7 +92,7 @@ class InstallRouteProgramTest : public ::testing::Test {
   void ExpectInstalled(const test::InstallContent& content) {
     for (const auto& [name, data] : content.InstalledFiles()) {
       SCOPED_TRACE(name);
-      EXPECT_EQ(ReadHost(InstallFolder() / name), data);
+      EXPECT_EQ(test::ReadHostFile(InstallFolder() / name), data);
     }
     EXPECT_EQ(RegistryString("InstallPath"), test::kClientInstallFolder);
     EXPECT_EQ(RegistryString("Execute"), std::string(test::kClientInstallFolder) + "\\bin\\game.sh");
@@ -114,7 +106,7 @@ class InstallRouteProgramTest : public ::testing::Test {
 
   // The log is UTF-16LE with a byte-order mark.
   std::string Log() const {
-    std::string bytes = ReadHost(programDir_.path() / "VeliroOnlineLauncher.log");
+    std::string bytes = test::ReadHostFile(programDir_.path() / "VeliroOnlineLauncher.log");
     std::u16string units;
     for (std::size_t index = 2; index + 1 < bytes.size(); index += 2)
       units.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[index]) |
@@ -362,7 +354,7 @@ TEST_F(InstallRouteProgramTest, DiskThatFillsDuringTheDownloadShowsTheDiskErrorA
   // What arrived is whole and stays.
   ASSERT_TRUE(fs::exists(partial));
   const std::uint64_t kept = fs::file_size(partial);
-  EXPECT_EQ(ReadHost(partial), content.Package(0).substr(0, kept));
+  EXPECT_EQ(test::ReadHostFile(partial), content.Package(0).substr(0, kept));
 
   fs::remove(filler);
   ServeOnFaultServer(server, content);

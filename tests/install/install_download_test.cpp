@@ -6,7 +6,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <stop_token>
 #include <thread>
 
@@ -25,13 +24,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 constexpr std::uint64_t kTicksPerHour = 36'000'000'000ULL;
-
-std::string ReadHost(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream content;
-  content << file.rdbuf();
-  return content.str();
-}
 
 std::string Body(std::size_t size) {
   std::string body;
@@ -114,7 +106,7 @@ TEST_F(InstallDownloadTest, PartialFilesContinueUnlessStaleOrMarkedByAFaultRecor
     const JobOutcome outcome = Run(One("pack.Gz"));
     EXPECT_TRUE(outcome.succeeded);
     EXPECT_EQ(LastRange("pack.Gz"), "bytes=" + std::to_string(row.expectedStart) + "-50000");
-    EXPECT_EQ(ReadHost(local), body);
+    EXPECT_EQ(test::ReadHostFile(local), body);
     EXPECT_FALSE(fs::exists(record));
   }
 }
@@ -139,7 +131,7 @@ TEST_F(InstallDownloadTest, StopRequestEndsTheJobWithinASecondAndKeepsWhatArrive
   EXPECT_FALSE(outcome.succeeded);
   EXPECT_EQ(outcome.errorCode, 0);   // the window is closing: nothing to show
   EXPECT_LT(stoppedAfter, 1700ms);
-  const std::string kept = ReadHost(prefix_.Host("C:\\Down\\pack.Gz"));
+  const std::string kept = test::ReadHostFile(prefix_.Host("C:\\Down\\pack.Gz"));
   EXPECT_GT(kept.size(), 0u);
   EXPECT_EQ(kept, body.substr(0, kept.size()));
 }

@@ -42,9 +42,4 @@ std::string TemporaryFolderOf(std::string_view installFolder) {
   return std::string(installFolder) + "\\Temporary Folder";
 }
 
-std::string DriveRootOf(std::string_view path) {
-  if (path.size() < 2 || path[1] != ':') return {};
-  return std::string(path.substr(0, 2)) + "\\";
-}
-
 }  // namespace veliro

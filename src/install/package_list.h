@@ -40,7 +40,4 @@ std::string SetupProgramPath(std::string_view downloadFolder, std::string_view r
 // "<folder>\Temporary Folder": where downloads go when no download folder is configured.
 std::string TemporaryFolderOf(std::string_view installFolder);
 
-// The drive part of a Windows path with its root backslash ("C:\"); empty when there is none.
-std::string DriveRootOf(std::string_view path);
-
 }  // namespace veliro

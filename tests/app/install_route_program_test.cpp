@@ -303,6 +303,20 @@ TEST_F(InstallRouteProgramTest, RangesThatBringNoDataEndWithTheDownloadError) {
   EXPECT_EQ(RangeStarts(server, "/download/VELIRO_000.Gz").size(), 3u);
 }
 
+TEST_F(InstallRouteProgramTest, PackageListWithoutPackagesEndsWithTheEmptyQueueMessage) {
+  if (!test::NginxServer::Available()) GTEST_SKIP() << "nginx is not installed";
+  test::NginxServer nginx(content_.path());
+  auto content = test::InstallContent::Sample("201103", 1);
+  content.WritePackageRoute(content_.path(), nginx.Url(""));
+  test::TempFolder::WriteHost(content_.path() / "download" / "VELIRO.ini", "[SETUP]\r\nCount=0\r\n");
+
+  auto launcher = Start(nginx.Url("/config.ini"), content.gameCode);
+  EXPECT_NE(launcher->Wait(60s), 0);
+  EXPECT_NE(launcher->Output().find(std::string(BuiltInMessageText(197).value_or("?"))), std::string::npos)
+      << launcher->Output();
+  EXPECT_EQ(nginx.AccessLog().find("VELIRO_000.Gz"), std::string::npos);
+}
+
 // A small tmpfs mounted for one test, unmounted when it ends.
 class ScopedTmpfs {
  public:

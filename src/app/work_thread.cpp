@@ -15,6 +15,7 @@ CWorkThread::~CWorkThread() {
 
 BOOL CWorkThread::Create(CWorkerImp* pJob) {
   if (IsActive()) return FALSE;
+  if (!HasThread()) RenewStopRequest();
   {
     std::lock_guard lock(m_jobLock);
     m_pJob.reset(pJob);

@@ -132,12 +132,12 @@ TEST(WorkThread, AFailedJobEndsTheThread) {
 TEST(WorkThread, AFaultInsideAJobIsReportedOnceAs800AndEndsTheJob) {
   // Anything thrown counts, not only standard exceptions; a job that would fault at every start
   // runs once, is reported once, and the window's run ends.
-  auto loop = std::make_shared<host::HeadlessMessageLoop>();
-  host::WindowHandle window(loop, [](host::HWND, UINT, host::WPARAM, host::LPARAM) {
-    return host::LRESULT{0};
-  });
   for (const bool standard : {true, false}) {
     SCOPED_TRACE(standard ? "std::exception" : "int");
+    auto loop = std::make_shared<host::HeadlessMessageLoop>();
+    host::WindowHandle window(loop, [](host::HWND, UINT, host::WPARAM, host::LPARAM) {
+      return host::LRESULT{0};
+    });
     JobTrace trace;
     CWorkThread thread;
     thread.SetMainWindow(window.get());

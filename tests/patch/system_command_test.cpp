@@ -18,7 +18,7 @@
 #include "platform/files.h"
 #include "platform/last_error.h"
 #include "platform/registry.h"
-#include "captured_log.h"
+#include "support/captured_log.h"
 #include "patch_fixture.h"
 
 namespace veliro {

@@ -64,6 +64,15 @@ std::string ListFileName(std::string_view url) {
   return std::string(name);
 }
 
+std::string DecodedListPath(std::string_view listPath) {
+  const auto dot = listPath.find_last_of('.');
+  const auto slash = listPath.find_last_of('\\');
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) {
+    return std::string(listPath) + ".txt";
+  }
+  return std::string(listPath.substr(0, dot));
+}
+
 ListFetchResult FetchListFile(std::string_view url, std::string_view localPath,
                               const ListFetchRules& rules, const TransferOptions& options) {
   ListFetchResult result;

@@ -45,4 +45,8 @@ ListFetchResult FetchListFile(std::string_view url, std::string_view localPath,
 // name (empty, "." or "..", or holding a backslash): a list is never written outside its folder.
 std::string ListFileName(std::string_view url);
 
+// Where a fetched list is decoded to: its path without the extension. A name without one gets
+// ".txt" instead, so the decode never writes over the file it reads.
+std::string DecodedListPath(std::string_view listPath);
+
 }  // namespace veliro

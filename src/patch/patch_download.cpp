@@ -56,15 +56,6 @@ std::string PatchTimeText(const SYSTEMTIME& time) {
   return text;
 }
 
-// The decoded list's path: the fetched list's path without its extension. A name without one
-// gets ".txt" instead, so the decode never writes over the file it reads.
-std::string DecodedListPath(const std::string& listPath) {
-  const auto dot = listPath.find_last_of('.');
-  const auto slash = listPath.find_last_of('\\');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return listPath + ".txt";
-  return listPath.substr(0, dot);
-}
-
 // Why a file command still has work after it ran: the target's time or size against the list's.
 std::string MismatchDetail(const CCommandFile& command, bool addOn) {
   std::optional<std::uint64_t> size;

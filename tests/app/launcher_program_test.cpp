@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/headless_face.h"
 #include "base/message_table.h"
 #include "platform/last_error.h"
 #include "platform/registry.h"
@@ -54,6 +55,7 @@ class LauncherProgramTest : public ::testing::Test {
                        {"VELIRO_PREFIX", prefix_.prefix().string()},
                        {"VELIRO_PROGRAM_DIR", programDir_.path().string()},
                        {"VELIRO_SHELL_LOG", (programDir_.path() / "shell.log").string()},
+                       {"XDG_RUNTIME_DIR", runtimeDir_.path().string()},
                        {"LANG", "C"},
                        {"LANGUAGE", ""},
                        {"LC_ALL", ""},
@@ -62,6 +64,7 @@ class LauncherProgramTest : public ::testing::Test {
 
   test::TempPrefix prefix_;
   test::TempFolder programDir_;
+  test::TempFolder runtimeDir_;   // the launchers' lock files: shared by this test's launchers only
   test::HttpFaultServer server_;
 };
 
@@ -85,6 +88,32 @@ TEST_F(LauncherProgramTest, MissingClientWaitsForInstall) {
   std::this_thread::sleep_for(1500ms);
   EXPECT_TRUE(launcher->IsRunning());
   EXPECT_EQ(launcher->Output().find("DLG_DOWNLOAD"), std::string::npos);
+}
+
+TEST_F(LauncherProgramTest, ASecondLauncherRefusesToStartWhileOneRuns) {
+  test::ServeLauncherConfig(server_, "401107");
+  auto first = Start();
+  ASSERT_TRUE(first->WaitForOutput("State: DLG_NOINSTALL")) << first->Output();
+  const std::filesystem::path log = programDir_.path() / "VeliroOnlineLauncher.log";
+  const std::string firstLog = test::ReadHostFile(log);
+  const std::size_t configRequests = server_.Requests().size();
+  for (const char* gameCode : {"401107", "300146", "201107", "201113", "201103", "201119"}) {
+    SCOPED_TRACE(gameCode);
+    auto second = Start({"POD"}, gameCode);
+    EXPECT_NE(second->Wait(), 0);
+    EXPECT_NE(second->Output().find("Message: " + Text(141) + "\n" + ConsoleBoxText(Text(228))),
+              std::string::npos)
+        << second->Output();
+    EXPECT_EQ(second->Output().find("State: "), std::string::npos);
+  }
+  // The running launcher's log and configuration were left alone, and it still runs.
+  EXPECT_EQ(test::ReadHostFile(log), firstLog);
+  EXPECT_EQ(server_.Requests().size(), configRequests);
+  EXPECT_TRUE(first->IsRunning());
+  // Once it has gone, the next launcher starts.
+  first.reset();
+  auto next = Start();
+  EXPECT_TRUE(next->WaitForOutput("State: DLG_NOINSTALL")) << next->Output();
 }
 
 TEST_F(LauncherProgramTest, ConfigurationWithoutPageShowsError305AndFails) {

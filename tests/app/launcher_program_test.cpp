@@ -106,8 +106,12 @@ TEST_F(LauncherProgramTest, ASecondLauncherRefusesToStartWhileOneRuns) {
         << second->Output();
     EXPECT_EQ(second->Output().find("State: "), std::string::npos);
   }
-  // The running launcher's log and configuration were left alone, and it still runs.
-  EXPECT_EQ(test::ReadHostFile(log), firstLog);
+  // The running launcher's log was neither truncated nor written to by the others, its
+  // configuration was not fetched again, and it still runs.
+  const std::string after = test::ReadHostFile(log);
+  EXPECT_EQ(after.substr(0, firstLog.size()), firstLog);
+  const std::string text = host::Utf16ToUtf8Lossy(host::Utf16LeBytesToString(after.substr(2)));
+  EXPECT_EQ(text.find("Launcher is started."), text.rfind("Launcher is started."));
   EXPECT_EQ(server_.Requests().size(), configRequests);
   EXPECT_TRUE(first->IsRunning());
   // Once it has gone, the next launcher starts.

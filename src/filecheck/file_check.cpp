@@ -198,6 +198,8 @@ bool CFileCheck::ReplaceFiles(CPatchList& list) {
   WriteCheckStatus("Status", kCheckStopAsked);
   WriteCheckStatus("Step", kCheckStepReplace);
   const JobContext context{m_pCallBack, m_transfer};
+  // The clean-up's share counts as done from the first file on, so the bar does not jump after it.
+  if (m_pCallBack) m_pCallBack->m_nDone = m_nBytesDone;
   for (const auto& command : list) {
     // A stop leaves the status file: the next start checks again.
     if (IsCancelled()) {

@@ -9,6 +9,7 @@ packages=(
   zlib1g-dev libcurl4-openssl-dev libjsoncpp-dev
   nginx-light openssl unzip python3 python3-pyftpdlib
   xvfb xauth x11-xserver-utils imagemagick
+  wine64
   qt6-base-dev qt6-webengine-dev fonts-nanum fonts-noto-cjk fonts-dejavu-core
 )
 

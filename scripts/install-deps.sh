@@ -9,8 +9,8 @@ packages=(
   zlib1g-dev libcurl4-openssl-dev libjsoncpp-dev
   nginx-light openssl unzip python3 python3-pyftpdlib
   xvfb xauth x11-xserver-utils imagemagick
+  qt6-base-dev libqt6opengl6-dev qt6-webengine-dev fonts-nanum fonts-noto-cjk fonts-dejavu-core
   wine64
-  qt6-base-dev qt6-webengine-dev fonts-nanum fonts-noto-cjk fonts-dejavu-core
 )
 
 missing=()

@@ -99,7 +99,6 @@ class PatchRouteProgramTest : public ::testing::Test {
             {"VELIRO_PREFIX", prefix_.prefix().string()},
             {"VELIRO_PROGRAM_DIR", programDir_.path().string()},
             {"VELIRO_SHELL_LOG", (programDir_.path() / "shell.log").string()},
-            {"XDG_RUNTIME_DIR", programDir_.path().string()},
             {"LANG", "C"}, {"LANGUAGE", ""}, {"LC_ALL", ""}, {"LC_MESSAGES", ""}});
   }
 

@@ -6,10 +6,7 @@
 #include "filecheck/check_status_file.h"
 #include "patch/addon_mode.h"
 #include "patch/list_file_fetch.h"
-#include "patch/macro_table.h"
 #include "patch/patch_list.h"
-#include "patch/system_folder_macros.h"
-#include "patch/un_gz.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 
@@ -121,21 +118,14 @@ BOOL CFileCheck::Action() {
     return FailWith(m_nError);
   }
 
-  MacroTable macros;
-  macros.Add("InstallPath", m_settings.installFolder);
-  macros.Add("InstallUrl", m_settings.installUrl);
-  AddSystemFolderMacros(macros);
-
+  const MacroTable macros = ListMacros(m_settings.installFolder, m_settings.installUrl);
   m_nBytesToFetch = 0;
   if (m_pCallBack) m_pCallBack->m_nStage = STATUS_WORKING;
   WRITE_LOG(kTag, "Check List Load.");
   WRITE_LOG(kTag, "Compare local files.");
   // The check list comes from the same place as the patch list and is read the same way: gzip
   // decoded, plain text passing through unchanged.
-  const std::string decodedPath = DecodedListPath(m_strListPath);
-  UnGz(m_strListPath, decodedPath, m_transfer.stop);
-  host::DeleteFile(m_strListPath);
-  m_strListPath = decodedPath;
+  m_strListPath = DecodeFetchedList(m_strListPath, m_transfer.stop);
   if (IsCancelled()) {
     host::DeleteFile(m_strListPath);
     return FALSE;

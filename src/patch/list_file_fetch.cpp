@@ -5,6 +5,8 @@
 
 #include "base/log.h"
 #include "net/http_session.h"
+#include "patch/system_folder_macros.h"
+#include "patch/un_gz.h"
 #include "platform/files.h"
 #include "platform/last_error.h"
 
@@ -71,6 +73,21 @@ std::string DecodedListPath(std::string_view listPath) {
     return std::string(listPath) + ".txt";
   }
   return std::string(listPath.substr(0, dot));
+}
+
+std::string DecodeFetchedList(const std::string& fetchedPath, const std::stop_token& stop) {
+  const std::string decodedPath = DecodedListPath(fetchedPath);
+  UnGz(fetchedPath, decodedPath, stop);
+  host::DeleteFile(fetchedPath);
+  return decodedPath;
+}
+
+MacroTable ListMacros(std::string_view installFolder, std::string_view installUrl) {
+  MacroTable macros;
+  macros.Add("InstallPath", installFolder);
+  macros.Add("InstallUrl", installUrl);
+  AddSystemFolderMacros(macros);
+  return macros;
 }
 
 ListFetchResult FetchListFile(std::string_view url, std::string_view localPath,

@@ -3,10 +3,12 @@
 // share it and decide themselves what a result means (their error codes, their retries).
 
 #include <cstdint>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
 #include "base/transfer_options.h"
+#include "patch/macro_table.h"
 
 namespace veliro {
 
@@ -48,5 +50,13 @@ std::string ListFileName(std::string_view url);
 // Where a fetched list is decoded to: its path without the extension. A name without one gets
 // ".txt" instead, so the decode never writes over the file it reads.
 std::string DecodedListPath(std::string_view listPath);
+
+// Decodes a fetched list with the gzip reading (plain text passes through unchanged) into
+// DecodedListPath, deletes the fetched file and returns the decoded file's path. A list that does
+// not decode leaves no decoded file, which the list reader then does not find.
+std::string DecodeFetchedList(const std::string& fetchedPath, const std::stop_token& stop);
+
+// The macros of a job's list: its own InstallPath and InstallUrl, then the common folders.
+MacroTable ListMacros(std::string_view installFolder, std::string_view installUrl);
 
 }  // namespace veliro

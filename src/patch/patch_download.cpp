@@ -13,10 +13,7 @@
 #include "base/message_box.h"
 #include "patch/command_file.h"
 #include "patch/list_file_fetch.h"
-#include "patch/macro_table.h"
-#include "patch/system_folder_macros.h"
 #include "patch/system_time.h"
-#include "patch/un_gz.h"
 #include "patch/vavezedudo_addon.h"
 #include "platform/files.h"
 #include "platform/last_error.h"
@@ -185,18 +182,11 @@ BOOL CPatchDownload::Run() {
     return Fail(m_nListError);
   }
 
-  MacroTable macros;
-  macros.Add("InstallPath", m_settings.installFolder);
-  macros.Add("InstallUrl", m_settings.patchBaseUrl);
-  AddSystemFolderMacros(macros);
-
+  const MacroTable macros = ListMacros(m_settings.installFolder, m_settings.patchBaseUrl);
   m_nListTotal = 0;
   if (m_pCallBack) m_pCallBack->m_nStage = STATUS_WORKING;
   WRITE_LOG(kActionTag, "CPatchList Load");
-  // The list arrives gzip-compressed; a plain text list passes through the decode unchanged.
-  const std::string decodedPath = DecodedListPath(m_strListPath);
-  UnGz(m_strListPath, decodedPath, m_transfer.stop);
-  host::DeleteFile(m_strListPath);
+  const std::string decodedPath = DecodeFetchedList(m_strListPath, m_transfer.stop);
   m_strListPath = decodedPath;
   if (IsCancelled()) {
     host::DeleteFile(decodedPath);

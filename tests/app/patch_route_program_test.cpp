@@ -34,17 +34,6 @@ const std::string kNewTime = test::ListTime(2014, 11, 5, 9, 30, 0);
 
 std::string Text(int id) { return std::string(BuiltInMessageText(id).value_or("")); }
 
-SYSTEMTIME Fields(int year, int month, int day, int hour, int minute, int second) {
-  SYSTEMTIME time;
-  time.wYear = static_cast<std::uint16_t>(year);
-  time.wMonth = static_cast<std::uint16_t>(month);
-  time.wDay = static_cast<std::uint16_t>(day);
-  time.wHour = static_cast<std::uint16_t>(hour);
-  time.wMinute = static_cast<std::uint16_t>(minute);
-  time.wSecond = static_cast<std::uint16_t>(second);
-  // Through a file time and back, so the day of the week is filled in as a file's time has it.
-  return SystemTimeFromFileTime(*FileTimeFromSystemTime(time));
-}
 
 class PatchRouteProgramTest : public ::testing::Test {
  protected:
@@ -60,7 +49,7 @@ class PatchRouteProgramTest : public ::testing::Test {
               host::ERROR_SUCCESS);
     key.SetValue("InstallPath", host::RegistryValue::String(kInstall));
     key.SetValue("Execute", host::RegistryValue::String(std::string(kInstall) + "\\game.exe"));
-    PlaceClientFile("game.exe", "MZ game", Fields(2010, 1, 1, 0, 0, 0));
+    PlaceClientFile("game.exe", "MZ game", test::Time(2010, 1, 1, 0, 0, 0));
   }
 
   // Serves the configuration with `listName` below "/patch" as the patch (and check) list.
@@ -122,10 +111,10 @@ class PatchRouteProgramTest : public ::testing::Test {
 };
 
 TEST_F(PatchRouteProgramTest, APatchWithWorkReplacesAddsDeletesRetimesAndReachesReady) {
-  PlaceClientFile("data\\old.pak", "old content", Fields(2010, 1, 1, 0, 0, 0));
-  PlaceClientFile("data\\keep.pak", "kept", Fields(2014, 11, 5, 9, 30, 0));
-  PlaceClientFile("client.cfg", "config 10", Fields(2010, 1, 1, 0, 0, 0));
-  PlaceClientFile("gone.txt", "obsolete", Fields(2010, 1, 1, 0, 0, 0));
+  PlaceClientFile("data\\old.pak", "old content", test::Time(2010, 1, 1, 0, 0, 0));
+  PlaceClientFile("data\\keep.pak", "kept", test::Time(2014, 11, 5, 9, 30, 0));
+  PlaceClientFile("client.cfg", "config 10", test::Time(2010, 1, 1, 0, 0, 0));
+  PlaceClientFile("gone.txt", "obsolete", test::Time(2010, 1, 1, 0, 0, 0));
   host::CreateDirectories(ClientPath("emptydir"));
   const test::PatchSite site = Patch();
   const std::string newPak(70000, 'n');
@@ -146,7 +135,7 @@ TEST_F(PatchRouteProgramTest, APatchWithWorkReplacesAddsDeletesRetimesAndReaches
   EXPECT_EQ(ClientFile("client.cfg"), "config 10");
   for (const char* retimed : {"data\\old.pak", "data\\added\\extra.pak", "client.cfg"}) {
     SCOPED_TRACE(retimed);
-    EXPECT_EQ(ClientTime(retimed), Fields(2014, 11, 5, 9, 30, 0));
+    EXPECT_EQ(ClientTime(retimed), test::Time(2014, 11, 5, 9, 30, 0));
   }
   EXPECT_FALSE(host::PathExists(ClientPath("gone.txt")));
   EXPECT_FALSE(host::PathExists(ClientPath("emptydir")));
@@ -162,7 +151,7 @@ TEST_F(PatchRouteProgramTest, APatchWithWorkReplacesAddsDeletesRetimesAndReaches
 }
 
 TEST_F(PatchRouteProgramTest, APatchWithNothingToDoShowsAFullBarAndReachesReady) {
-  PlaceClientFile("data\\keep.pak", "kept", Fields(2014, 11, 5, 9, 30, 0));
+  PlaceClientFile("data\\keep.pak", "kept", test::Time(2014, 11, 5, 9, 30, 0));
   const test::PatchSite site = Patch();
   site.WriteList("!list.txt.gz", test::FileLine("data\\keep.pak", 4, kNewTime));
   ServeConfig("!list.txt.gz");
@@ -179,8 +168,8 @@ TEST_F(PatchRouteProgramTest, AnInterruptedFileCheckRunsAgainAndRepairsTheClient
   // What a launcher killed during a check leaves behind.
   test::TempFolder::WriteHost(programDir_.path() / "VAVezedudoStatus.ini",
                               "[Status]\r\nAction=FileCheck\r\nGameCode=201103\r\nStatus=1\r\nStep=2\r\n");
-  PlaceClientFile("data\\broken.pak", "broken", Fields(2014, 11, 5, 9, 30, 0));
-  PlaceClientFile("data\\fine.pak", "fine", Fields(2014, 11, 5, 9, 30, 0));
+  PlaceClientFile("data\\broken.pak", "broken", test::Time(2014, 11, 5, 9, 30, 0));
+  PlaceClientFile("data\\fine.pak", "fine", test::Time(2014, 11, 5, 9, 30, 0));
   const test::PatchSite site = Patch();
   const std::string repaired(5000, 'r');
   // The check list is plain text here: the gzip reading passes it through unchanged.
@@ -215,8 +204,8 @@ TEST_F(PatchRouteProgramTest, ACorruptPatchMemberEndsWith602AndDamagesNoGoodFile
   };
   for (const Case& row : {Case{"bad CRC", badCrc}, Case{"cut in half", cutInHalf}}) {
     SCOPED_TRACE(row.name);
-    PlaceClientFile("data\\good.pak", goodPak, Fields(2010, 1, 1, 0, 0, 0));
-    PlaceClientFile("data\\first.pak", "first old", Fields(2010, 1, 1, 0, 0, 0));
+    PlaceClientFile("data\\good.pak", goodPak, test::Time(2010, 1, 1, 0, 0, 0));
+    PlaceClientFile("data\\first.pak", "first old", test::Time(2010, 1, 1, 0, 0, 0));
     const test::PatchSite site = Patch();
     site.WriteList("!list.txt.gz", site.Gz("data\\first.pak", "first new", kNewTime) +
                                        site.GzWithMember("data\\good.pak", newPak, row.member, kNewTime));
@@ -229,7 +218,7 @@ TEST_F(PatchRouteProgramTest, ACorruptPatchMemberEndsWith602AndDamagesNoGoodFile
     // The file before it was patched, the damaged one is untouched and no half-written file exists.
     EXPECT_EQ(ClientFile("data\\first.pak"), "first new");
     EXPECT_EQ(ClientFile("data\\good.pak"), goodPak);
-    EXPECT_EQ(ClientTime("data\\good.pak"), Fields(2010, 1, 1, 0, 0, 0));
+    EXPECT_EQ(ClientTime("data\\good.pak"), test::Time(2010, 1, 1, 0, 0, 0));
     for (const auto& entry : host::FindFiles(ClientPath("data\\*.*"))) {
       EXPECT_TRUE(entry.name == "good.pak" || entry.name == "first.pak" || entry.name == "good.pak.gz")
           << entry.name;

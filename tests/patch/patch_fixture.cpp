@@ -53,15 +53,5 @@ std::vector<std::string> PatchFixture::NamesIn(std::string_view windowsFolder) c
   return names;
 }
 
-SYSTEMTIME Time(int year, int month, int day, int hour, int minute, int second) {
-  SYSTEMTIME time;
-  time.wYear = static_cast<std::uint16_t>(year);
-  time.wMonth = static_cast<std::uint16_t>(month);
-  time.wDay = static_cast<std::uint16_t>(day);
-  time.wHour = static_cast<std::uint16_t>(hour);
-  time.wMinute = static_cast<std::uint16_t>(minute);
-  time.wSecond = static_cast<std::uint16_t>(second);
-  return time;
-}
 
 }  // namespace veliro::test

@@ -33,6 +33,5 @@ class PatchFixture : public ::testing::Test {
   const std::string installFolder_ = "C:\\Games\\Veliro";
 };
 
-SYSTEMTIME Time(int year, int month, int day, int hour, int minute, int second);
 
 }  // namespace veliro::test

@@ -41,6 +41,18 @@ std::string GzipMember(std::string_view content) {
   return out;
 }
 
+SYSTEMTIME Time(int year, int month, int day, int hour, int minute, int second) {
+  SYSTEMTIME time;
+  time.wYear = static_cast<std::uint16_t>(year);
+  time.wMonth = static_cast<std::uint16_t>(month);
+  time.wDay = static_cast<std::uint16_t>(day);
+  time.wHour = static_cast<std::uint16_t>(hour);
+  time.wMinute = static_cast<std::uint16_t>(minute);
+  time.wSecond = static_cast<std::uint16_t>(second);
+  if (const auto fileTime = FileTimeFromSystemTime(time)) return SystemTimeFromFileTime(*fileTime);
+  return time;
+}
+
 std::string ListTime(int year, int month, int day, int hour, int minute, int second) {
   char text[48];
   std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d:%02d", year, month, day, hour, minute,

@@ -7,10 +7,15 @@
 #include <string>
 #include <string_view>
 
+#include "patch/system_time.h"
+
 namespace veliro::test {
 
 // gzip data of `content` as one member.
 std::string GzipMember(std::string_view content);
+
+// UTC fields as a file's time has them (the day of the week filled in).
+SYSTEMTIME Time(int year, int month, int day, int hour, int minute, int second);
 
 // A list time as the lists write it: "2014/11/05 09:30:00".
 std::string ListTime(int year, int month, int day, int hour, int minute, int second);

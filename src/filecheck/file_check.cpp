@@ -23,12 +23,9 @@ constexpr int kEmptyReadsBeforeData = 4;
 constexpr std::uint64_t kCleanupParts = 40;
 constexpr std::uint64_t kFetchParts = 60;
 constexpr std::uint64_t kEmptySunKeldarTotal = 200;
-constexpr std::uint64_t kFullBar = 100;
+// The step bar of each clean-up step counts in percent.
+constexpr std::uint64_t kStepPercent = 100;
 
-std::string FileNameOf(std::string_view path) {
-  const auto slash = path.find_last_of('\\');
-  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
 
 }  // namespace
 
@@ -144,7 +141,7 @@ BOOL CFileCheck::Action() {
       WRITE_LOG(kTag, "Step 1. File Cleanup.");
       if (m_pCallBack) {
         m_pCallBack->m_nStepDone = 0;
-        m_pCallBack->m_nStepTotal = kFullBar;
+        m_pCallBack->m_nStepTotal = kStepPercent;
         m_pCallBack->Notify();
         m_pCallBack->m_nStage = STATUS_WORKING;
       }
@@ -152,7 +149,7 @@ BOOL CFileCheck::Action() {
       WRITE_LOG(kTag, "Step 2. CRC Check.");
       if (m_pCallBack) {
         m_pCallBack->m_nStepDone = 0;
-        m_pCallBack->m_nStepTotal = kFullBar;
+        m_pCallBack->m_nStepTotal = kStepPercent;
         m_pCallBack->Notify();
       }
     } else {
@@ -201,7 +198,7 @@ bool CFileCheck::ReplaceFiles(CPatchList& list) {
       WRITE_LOG(kTag, "Download Error..");
       host::DeleteFile(m_strListPath);
       if (IsCancelled()) return false;
-      FailWith(ERROR_CHECK_COMMAND, FileNameOf(m_strCurrentTarget));
+      FailWith(ERROR_CHECK_COMMAND, host::WindowsFileName(m_strCurrentTarget));
       return false;
     }
     m_nBytesDone += command->GetTotalSize();
@@ -213,10 +210,7 @@ bool CFileCheck::ReplaceFiles(CPatchList& list) {
   if (m_pCallBack) {
     m_pCallBack->Notify();
     if (m_nBytesToFetch == 0) {
-      m_pCallBack->m_nTotal = kFullBar;
-      m_pCallBack->m_nDone = kFullBar;
-      m_pCallBack->m_nStepTotal = kFullBar;
-      m_pCallBack->m_nStepDone = kFullBar;
+      m_pCallBack->ShowFullBar();
       m_pCallBack->Notify();
     }
   }

@@ -29,7 +29,6 @@ constexpr std::string_view kLauncherData = "launcherdata.xml";
 constexpr int kListPasses = 4;
 constexpr int kListReconnections = 50;
 constexpr std::size_t kRuleWidth = 102;
-constexpr std::uint64_t kFullBar = 100;
 
 int LastError() { return static_cast<int>(host::GetLastError()); }
 
@@ -40,11 +39,6 @@ bool ContainsAddOnGameCode(std::string_view gameCode) {
   return false;
 }
 
-// The text after the last backslash.
-std::string FileNameOf(std::string_view path) {
-  const auto slash = path.find_last_of('\\');
-  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
 
 std::string PatchTimeText(const SYSTEMTIME& time) {
   char text[64];
@@ -244,7 +238,7 @@ BOOL CPatchDownload::RunCommands(CPatchList& list, const std::string& decodedPat
       host::DeleteFile(decodedPath);
       if (IsCancelled()) return Stopped();
       SetState(WORK_END);
-      const std::string name = FileNameOf(m_strCurrentPath);
+      const std::string name = host::WindowsFileName(m_strCurrentPath);
       ReleaseAddOn();
       return Fail(ERROR_PATCH_COMMAND, "File: " + name);
     }
@@ -257,7 +251,7 @@ BOOL CPatchDownload::RunCommands(CPatchList& list, const std::string& decodedPat
       const auto& file = static_cast<const CCommandFile&>(*command);
       const std::string detail = MismatchDetail(file, m_bAddOn && g_VAVezedudoAddOn.IsLoaded());
       ReleaseAddOn();
-      return Fail(ERROR_PATCH_FAILED, "File: " + FileNameOf(file.TargetPath()) + "\n" + detail);
+      return Fail(ERROR_PATCH_FAILED, "File: " + host::WindowsFileName(file.TargetPath()) + "\n" + detail);
     }
     m_nBytesDone += command->GetTotalSize();
     if (m_pCallBack) m_pCallBack->m_nDone = m_nBytesDone;
@@ -275,10 +269,7 @@ BOOL CPatchDownload::RunCommands(CPatchList& list, const std::string& decodedPat
     m_pCallBack->Notify();
     if (m_nListTotal == 0) {
       // Nothing was measured in bytes: the bar is shown full.
-      m_pCallBack->m_nTotal = kFullBar;
-      m_pCallBack->m_nDone = kFullBar;
-      m_pCallBack->m_nStepTotal = kFullBar;
-      m_pCallBack->m_nStepDone = kFullBar;
+      m_pCallBack->ShowFullBar();
       m_pCallBack->Notify();
     }
   }

@@ -23,6 +23,9 @@
 namespace veliro {
 namespace {
 
+using test::LauncherBinary;
+using test::LauncherProcess;
+
 using namespace std::chrono_literals;
 
 std::string Text(int id) { return std::string(BuiltInMessageText(id).value_or("")); }

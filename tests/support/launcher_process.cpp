@@ -1,5 +1,6 @@
 #include "support/launcher_process.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -7,8 +8,6 @@
 
 #include <cstdlib>
 #include <thread>
-
-extern char** environ;
 
 namespace veliro::test {
 
@@ -21,7 +20,7 @@ std::filesystem::path LauncherBinary() {
 }
 
 LauncherProcess::LauncherProcess(const std::vector<std::string>& arguments,
-                               const std::vector<std::pair<std::string, std::string>>& environment) {
+                                 const std::vector<std::pair<std::string, std::string>>& environment) {
   // Everything the child needs is built before the fork: between fork and exec only
   // async-signal-safe calls are allowed, and the test's servers run threads.
   const std::string program = LauncherBinary().string();
@@ -101,6 +100,15 @@ int LauncherProcess::Wait(std::chrono::milliseconds timeout) {
   return -1;
 }
 
+bool LauncherProcess::IsRunning() { return waitpid(pid_, nullptr, WNOHANG) == 0; }
+
+void LauncherProcess::Kill() {
+  if (pid_ <= 0 || exited_) return;
+  kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+  exited_ = true;
+}
+
 bool LauncherProcess::ReadSome(std::chrono::milliseconds timeout) {
   if (timeout <= 0ms || output_fd_ < 0) return false;
   pollfd request{output_fd_, POLLIN, 0};
@@ -110,12 +118,6 @@ bool LauncherProcess::ReadSome(std::chrono::milliseconds timeout) {
   if (count <= 0) return false;
   output_.append(buffer, static_cast<std::size_t>(count));
   return true;
-}
-
-bool LauncherProcess::IsRunning() { return waitpid(pid_, nullptr, WNOHANG) == 0; }
-
-void LauncherProcess::Signal(int signalNumber) {
-  if (pid_ > 0 && !exited_) kill(pid_, signalNumber);
 }
 
 }  // namespace veliro::test

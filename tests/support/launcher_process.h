@@ -1,6 +1,6 @@
 #pragma once
-// The launcher program as a child process of a test: started with arguments and environment,
-// its standard output (the headless face) read as it comes, killed when the object goes away.
+// The launcher program as a child process of a test: started with arguments and environment of
+// the test's choosing, its console output read as it comes.
 
 #include <sys/types.h>
 
@@ -31,13 +31,12 @@ class LauncherProcess {
   ~LauncherProcess();
 
   // Reads output until `text` appears or the time is up.
-  bool WaitForOutput(std::string_view text,
-                     std::chrono::milliseconds timeout = std::chrono::seconds(20));
+  bool WaitForOutput(std::string_view text, std::chrono::milliseconds timeout = std::chrono::seconds(20));
   // Reads until the program ends and returns its exit status (-1 when it did not end in time).
   int Wait(std::chrono::milliseconds timeout = std::chrono::seconds(30));
   bool IsRunning();
-  // Sends a signal to the program (SIGTERM, SIGKILL, ...).
-  void Signal(int signalNumber);
+  // Ends the program at once, as a crash or a power cut would.
+  void Kill();
   const std::string& Output() const { return output_; }
 
  private:

@@ -40,13 +40,6 @@ bool ContainsAddOnGameCode(std::string_view gameCode) {
 }
 
 
-std::string PatchTimeText(const SYSTEMTIME& time) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%04d/%02d/%02d-%02d:%02d:%02d", time.wYear, time.wMonth,
-                time.wDay, time.wHour, time.wMinute, time.wSecond);
-  return text;
-}
-
 // Why a file command still has work after it ran: the target's time or size against the list's.
 std::string MismatchDetail(const CCommandFile& command, bool addOn) {
   std::optional<std::uint64_t> size;
@@ -68,8 +61,8 @@ std::string MismatchDetail(const CCommandFile& command, bool addOn) {
     SYSTEMTIME listTime;
     command.GetTime(listTime);
     std::snprintf(text, sizeof text, "Date: %s\n(%s)",
-                  PatchTimeText(SystemTimeFromFileTime(lastWrite)).c_str(),
-                  PatchTimeText(listTime).c_str());
+                  FormatSystemTime(SystemTimeFromFileTime(lastWrite), '-').c_str(),
+                  FormatSystemTime(listTime, '-').c_str());
   } else {
     std::snprintf(text, sizeof text, "Size: %llu (%llu)", static_cast<unsigned long long>(*size),
                   static_cast<unsigned long long>(command.GetFileSize()));

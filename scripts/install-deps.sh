@@ -11,6 +11,7 @@ packages=(
   xvfb xauth x11-xserver-utils imagemagick
   qt6-base-dev libqt6opengl6-dev qt6-webengine-dev fonts-nanum fonts-noto-cjk fonts-dejavu-core
   fonts-tlwg-garuda-ttf
+  wine64
 )
 
 missing=()

@@ -18,8 +18,12 @@
 #include "base/launcher_folder.h"
 #include "config/setting_action.h"
 #include "app/install_jobs.h"
+#include "filecheck/check_status_file.h"
+#include "filecheck/file_check.h"
 #include "install/download_actions.h"
 #include "install/package_list.h"
+#include "patch/file_preparation.h"
+#include "patch/patch_download.h"
 #include "platform/files.h"
 #include "platform/ini.h"
 #include "platform/last_error.h"
@@ -192,11 +196,10 @@ void CActionManager::DoConfig() {
 
   const std::string registryGameCode = host::GetPrivateProfileString(
       "Registry", "RegistryGameCode", "", kPathCapacity, LauncherFilePath(CONFIG_INI_NAME));
-  const std::string statusFile = LauncherFilePath("VAVezedudoStatus.ini");
 
   if (CheckInstalled()) {
     WRITE_LOG(kTag, "This game was installed.");
-    if (host::PathExists(statusFile)) {
+    if (CheckStatusFileExists()) {
       m_bStatusFile = TRUE;
       m_eAction = ACT_FILECHECK;
     } else {
@@ -229,14 +232,16 @@ BOOL CActionManager::CheckInstalled() {
     return FALSE;
   }
   std::string installFolder;
-  if (key.QueryString(m_LauncherConfig.szRegistryInstallPath, kRegistryValueBytes, installFolder) !=
-      host::ERROR_SUCCESS) {
-    WRITE_LOG(kTag, "CActionManager::CheckInstalled Registry Error(3) : %d",
+  const DWORD installRead =
+      key.QueryString(m_LauncherConfig.szRegistryInstallPath, kRegistryValueBytes, installFolder);
+  // An empty folder is told first, so a missing value (which reads as empty) is logged as such.
+  if (installFolder.empty()) {
+    WRITE_LOG(kTag, "CActionManager::CheckInstalled Registry Error(2) : %d",
              LastError());
     return FALSE;
   }
-  if (installFolder.empty()) {
-    WRITE_LOG(kTag, "CActionManager::CheckInstalled Registry Error(2) : %d",
+  if (installRead != host::ERROR_SUCCESS) {
+    WRITE_LOG(kTag, "CActionManager::CheckInstalled Registry Error(3) : %d",
              LastError());
     return FALSE;
   }
@@ -260,6 +265,30 @@ BOOL CActionManager::CheckInstalled() {
     return FALSE;
   }
   return ScanForFile(installFolder);
+}
+
+BOOL CActionManager::CheckInstallPath() {
+  const host::RegistryRoot root = InstallRoot(m_LauncherConfig);
+  const std::string keyName = "SOFTWARE\\" + m_LauncherConfig.szRegistryPath.str();
+  host::RegistryKey key;
+  if (host::RegistryKey::Open(root, keyName, key) != host::ERROR_SUCCESS) return FALSE;
+  std::string installFolder;
+  const DWORD installRead =
+      key.QueryString(m_LauncherConfig.szRegistryInstallPath, kRegistryValueBytes, installFolder);
+  m_LauncherConfig.szInstallPath = installFolder;
+  if (installRead != host::ERROR_SUCCESS || installFolder.empty()) return FALSE;
+
+  host::RegistryKey executeKey;
+  if (host::RegistryKey::Open(root, keyName, executeKey) != host::ERROR_SUCCESS) return FALSE;
+  if (IsAsterGameCode(m_LauncherConfig.szGameCode)) {
+    m_LauncherConfig.szExecutePath = installFolder + "\\launcher.exe";
+    return TRUE;
+  }
+  std::string executePath;
+  const DWORD executeRead =
+      executeKey.QueryString(m_LauncherConfig.szRegistryExecutePath, kRegistryValueBytes, executePath);
+  m_LauncherConfig.szExecutePath = executePath;
+  return executeRead == host::ERROR_SUCCESS && !executePath.empty();
 }
 
 int CActionManager::GetIEVer() {
@@ -446,7 +475,25 @@ void CActionManager::DoPatch() {
   WRITE_LOG(kTag, "Procedure by ACT_PATCH");
   m_window.StatusRecord().nPatch = PHASE_RUNNING;
   if (!m_window.UIChange(ACT_PATCH)) return Retry(kTag, "ACT_PATCH");
-  EndUnavailableStep(kTag, ERROR_PATCH_FAILED, &WINDOW_STATUS_RECORD::nPatch);
+  if (!CheckInstallPath()) {
+    WRITE_LOG(kTag, "Error install path(ACT_PATCH)");
+    ReportError(ERROR_INSTALL_PATH);
+    m_window.StatusRecord().nPatch = PHASE_FAILED;
+    SetResult(0, ERROR_INSTALL_PATH);
+    Close();
+    return;
+  }
+  if (!PrepareJobDownloadFolder(kTag, ERROR_PATCH_LIST_LOCAL_FILE)) return;
+
+  PatchJobSettings settings;
+  settings.installFolder = m_LauncherConfig.szInstallPath.str();
+  settings.patchBaseUrl = m_LauncherConfig.szPatchDataRootURL.str();
+  settings.patchListUrl = m_LauncherConfig.szPatchInfo.str();
+  settings.downloadFolder = m_LauncherConfig.szDownloadPath.str();
+  settings.gameCode = m_LauncherConfig.szGameCode.str();
+  settings.serverType = m_LauncherConfig.bServerType != FALSE;
+  StartJob(std::make_unique<CPatchDownload>(std::move(settings), m_pCallBack.get()), kTag,
+           ERROR_PATCH_FAILED);
 }
 
 void CActionManager::DoFilecheck() {
@@ -454,7 +501,45 @@ void CActionManager::DoFilecheck() {
   WRITE_LOG(kTag, "Procedure by ACT_FILECHECK");
   if (!m_window.UIChange(ACT_FILECHECK)) return Retry(kTag, "ACT_FILECHECK");
   if (m_bStatusFile) ShowMessageBox(MSGBOX_INFORMATION, Text(141), Text(143), 0);
-  EndUnavailableStep(kTag, ERROR_JOB_FAULT, nullptr);
+  if (!PrepareJobDownloadFolder(kTag, ERROR_CHECK_LIST_LOCAL_FILE)) return;
+
+  FileCheckSettings settings;
+  settings.installFolder = m_LauncherConfig.szInstallPath.str();
+  settings.installUrl = m_LauncherConfig.szPatchDataRootURL.str();
+  settings.checkListUrl = m_LauncherConfig.szPatchInfo.str();
+  settings.downloadFolder = m_LauncherConfig.szDownloadPath.str();
+  settings.gameCode = m_LauncherConfig.szGameCode.str();
+  StartJob(std::make_unique<CFileCheck>(std::move(settings), m_pCallBack.get()), kTag,
+           ERROR_JOB_FAULT);
+}
+
+bool CActionManager::PrepareJobDownloadFolder(const char* functionTag, int code) {
+  if (!m_LauncherConfig.szDownloadPath.str().empty()) return true;
+  const std::string folder =
+      host::JoinWindowsPath(m_LauncherConfig.szInstallPath.str(), "Temporary Folder");
+  if (!host::IsDirectory(folder)) CreateFolderPath(folder);
+  if (!host::IsDirectory(folder)) {
+    // Without a folder for the list the job cannot start; ending here with the code beats a
+    // window that waits for ever.
+    WRITE_LOG(functionTag, "CreateDirectory Error(%d) : %s", LastError(), folder.c_str());
+    ReportError(code);
+    SetResult(0, code);
+    Close();
+    return false;
+  }
+  m_LauncherConfig.szDownloadPath = folder;
+  return true;
+}
+
+void CActionManager::StartJob(std::unique_ptr<CWorkerImp> job, const char* functionTag, int code) {
+  if (m_WorkThread.SetJob(job.get())) {
+    job.release();
+    return;
+  }
+  WRITE_LOG(functionTag, "SetJob Error.");
+  ReportError(code);
+  SetResult(0, code);
+  Close();
 }
 
 void CActionManager::DoAsterRun() {

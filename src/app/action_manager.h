@@ -40,6 +40,9 @@ class CActionManager {
   // The client counts as installed when its registry key names an install folder and a program,
   // and the install folder holds at least one file.
   BOOL CheckInstalled();
+  // Refreshes the install folder and the program to start from the registry before a patch; FALSE
+  // when either is unknown.
+  BOOL CheckInstallPath();
   // The browser's major version from the registry; 6 when it cannot be read.
   int GetIEVer();
   // Remembers the favourite entry when the window's check box is ticked.
@@ -85,6 +88,13 @@ class CActionManager {
   // The long steps whose jobs are not part of this build: they show the state, say so in the log
   // and end the run with `code`.
   void EndUnavailableStep(const char* functionTag, int code, int WINDOW_STATUS_RECORD::*phase);
+
+  // Patch and file check fetch their lists into the download folder, or into "Temporary Folder"
+  // below the install folder when none is set. False (the run then ends with `code`) when that
+  // folder cannot be made.
+  bool PrepareJobDownloadFolder(const char* functionTag, int code);
+  // Hands a job to the worker thread; a refused job ends the run with `code`.
+  void StartJob(std::unique_ptr<CWorkerImp> job, const char* functionTag, int code);
 
   void ReportError(int code);
   void Close();

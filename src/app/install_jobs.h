@@ -9,7 +9,7 @@
 
 #include "app/callback_handler.h"
 #include "app/file_queue.h"
-#include "app/worker_imp.h"
+#include "base/worker_imp.h"
 #include "install/install_download.h"
 #include "install/install_package.h"
 #include "platform/window_messages.h"

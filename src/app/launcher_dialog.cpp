@@ -11,6 +11,7 @@
 #include "app/vavezedudo_app.h"
 #include "app/window_message_ids.h"
 #include "config/game_codes.h"
+#include "filecheck/check_status_file.h"
 #include "base/launcher_folder.h"
 #include "platform/files.h"
 #include "platform/ini.h"
@@ -18,7 +19,6 @@
 namespace veliro {
 namespace {
 
-constexpr std::string_view kStatusFileName = "VAVezedudoStatus.ini";
 
 std::string Text(int id) { return ResourceManager::Instance().LoadString(id); }
 
@@ -465,14 +465,14 @@ void CZPNLauncherDlg::ConfirmClose(bool closeButton) {
 // While the file check still tidies up its files, closing is refused; the check is told through
 // its status file and closes the launcher itself when it is done.
 bool CZPNLauncherDlg::FileCleanupStillRunning() {
-  const std::string statusPath = LauncherFilePath(kStatusFileName);
-  if (!host::PathExists(statusPath)) return false;
-  const std::string gameCode =
-      host::GetPrivateProfileString("Status", "GameCode", "", 260, statusPath);
-  const std::string step = host::GetPrivateProfileString("Status", "Step", "", 260, statusPath);
-  if (gameCode != m_strGameCode || (step != "0" && step != "1")) return false;
+  if (!CheckStatusFileExists()) return false;
+  const std::string gameCode = ReadCheckStatus("GameCode");
+  const std::string step = ReadCheckStatus("Step");
+  if (gameCode != m_strGameCode || (step != kCheckStepDownload && step != kCheckStepCleanup)) {
+    return false;
+  }
   ShowMessageBox(MSGBOX_INFORMATION, Text(141), Text(156), 0);
-  host::WritePrivateProfileString("Status", "Status", "1", statusPath);
+  WriteCheckStatus("Status", kCheckStopAsked);
   return true;
 }
 

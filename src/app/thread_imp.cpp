@@ -36,7 +36,7 @@ BOOL CwThreadImp::CreateThread(std::string_view eventName, DWORD periodMs) {
   if (m_thread.joinable()) return FALSE;
   m_dwPeriodMs = periodMs;
   m_strEventName.assign(eventName);
-  m_stop = std::stop_source();
+  RenewStopRequest();
   m_pStopEvent = std::make_unique<host::Event>(host::Event::ResetMode::Manual);
   m_pEndedEvent = std::make_unique<host::Event>(host::Event::ResetMode::Manual);
   try {
@@ -75,6 +75,10 @@ BOOL CwThreadImp::Shutdown() {
   }
   CloseHandles();
   return TRUE;
+}
+
+void CwThreadImp::RenewStopRequest() {
+  if (m_stop.stop_requested()) m_stop = std::stop_source();
 }
 
 bool CwThreadImp::IsStopRequested() const noexcept { return m_stop.stop_requested(); }

@@ -57,6 +57,9 @@ class CwThreadImp {
 
   // Asks the thread to stop and waits until it has ended, however long its current Run takes.
   void JoinThread();
+  // A new stop request for the next thread when the last one was used; call only while no thread
+  // runs. Jobs handed over before CreateThread take their token after this.
+  void RenewStopRequest();
 
  private:
   void ThreadMain();

@@ -7,6 +7,7 @@
 #include "app/dialog_face.h"
 #include "app/error_text.h"
 #include "base/launch_parameters.h"
+#include "base/message_box.h"
 #include "app/launcher_dialog.h"
 #include "app/launcher_update.h"
 #include "app/update_swap.h"
@@ -50,6 +51,14 @@ BOOL CVAVezedudoApp::InitInstance() {
   m_nExitStatus = 1;
   std::setlocale(LC_ALL, "");
   m_hMutex = host::NamedMutex::Create(kMutexName);
+  // One launcher at a time: a second one would truncate the first one's log, race on "config.ini"
+  // and patch the same files at once. It leaves before it touches any of them.
+  if (m_hMutex && m_hMutex->AlreadyExisted()) {
+    m_hMutex.reset();
+    const ResourceManager& texts = ResourceManager::Instance();
+    ShowMessageBox(MSGBOX_INFORMATION, texts.LoadString(141), texts.LoadString(228), 0);
+    return FALSE;
+  }
 
   if (ProcessLog() == nullptr) {
     if (const auto logPath = host::ToHostPath(LauncherFilePath(kLauncherLogFileName))) {

@@ -1,6 +1,8 @@
 #include "app/work_thread.h"
 
 #include "app/callback_handler.h"
+#include "app/window_message_ids.h"
+#include "app/window_message_records.h"
 #include "base/error_codes.h"
 
 namespace veliro {
@@ -13,10 +15,11 @@ CWorkThread::~CWorkThread() {
 
 BOOL CWorkThread::Create(CWorkerImp* pJob) {
   if (IsActive()) return FALSE;
+  if (!HasThread()) RenewStopRequest();
   {
     std::lock_guard lock(m_jobLock);
     m_pJob.reset(pJob);
-    if (m_pJob) m_pJob->m_pThread = this;
+    if (m_pJob) AttachJob(*m_pJob);
   }
   return CreateThread(WORKER_THREAD_EVENT_NAME, WORKER_THREAD_PERIOD_MS);
 }
@@ -27,7 +30,7 @@ BOOL CWorkThread::SetJob(CWorkerImp* pJob) {
   m_pJob.reset(pJob);
   if (m_pJob) {
     m_pJob->SetState(WORK_READY);
-    m_pJob->m_pThread = this;
+    AttachJob(*m_pJob);
   }
   return TRUE;
 }
@@ -38,12 +41,45 @@ BOOL CWorkThread::Run() {
   return m_pJob->Action();
 }
 
+void CWorkThread::AttachJob(CWorkerImp& job) {
+  JobWindowReplies replies;
+  replies.failed = [this](int code) {
+    const host::HWND window = m_hMainWnd.load();
+    if (window == host::kNoWindow) return;
+    // The record of a failed job: result flag 0, the two values after it 1, the job's state (ended)
+    // and the code.
+    WINDOW_STATUS_RECORD record;
+    record.nResult = 0;
+    record.nSecond = 1;
+    record.nDownload = 1;
+    record.nInstall = WORK_END;
+    record.nResultCode = code;
+    host::SendMessage(window, WM_WINDOW_STATUS, reinterpret_cast<host::WPARAM>(&record), 0);
+  };
+  replies.closeLauncher = [this] {
+    const host::HWND window = m_hMainWnd.load();
+    if (window != host::kNoWindow) host::SendMessage(window, WM_CLOSE_LAUNCHER, 0, 0);
+  };
+  job.Attach(StopToken(), std::move(replies));
+}
+
 void CWorkThread::OnThreadError(int flag) {
   if (flag != 0) {
-    std::lock_guard lock(m_jobLock);
-    if (m_pJob) m_pJob->ActionError(ERROR_JOB_FAULT);
+    // A job that faulted is ended and reported once: started again at the next poll it would most
+    // likely fault again, with a new message box each time and the window waiting for ever.
+    {
+      std::lock_guard lock(m_jobLock);
+      if (!m_pJob || m_pJob->GetState() == WORK_END) return;
+      m_pJob->SetState(WORK_END);
+      m_pJob->ActionError(ERROR_JOB_FAULT);
+    }
+    EndRun();
     return;
   }
+  EndRun();
+}
+
+void CWorkThread::EndRun() {
   const host::HWND window = m_hMainWnd.load();
   if (window != host::kNoWindow) host::EndModalLoop(window, 0);
 }

@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "app/thread_imp.h"
-#include "app/worker_imp.h"
+#include "base/worker_imp.h"
 #include "platform/window_messages.h"
 
 namespace veliro {
@@ -36,6 +36,11 @@ class CWorkThread final : public CwThreadImp {
   void OnThreadError(int flag) override;
 
  private:
+  // Gives the job this thread's stop request and the window replies that reach m_hMainWnd.
+  void AttachJob(CWorkerImp& job);
+  // Ends the window's modal run: the job failed.
+  void EndRun();
+
   // Held for the whole of a job's Action and by SetJob, so a job is never deleted while it runs.
   // Lock order: this lock, then the download queue's. The window thread takes it only in SetJob,
   // from its timer one period after a job's end notice, so it never waits here while the job

@@ -32,6 +32,8 @@ class ProgressSink {
   // A failure with its error code, and the file it concerns when there is one.
   virtual void ReportError(int nCode, std::string_view file) = 0;
   void ReportError(int nCode) { ReportError(nCode, {}); }
+  // A job that had nothing to measure in bytes shows both bars full: 100 of 100 everywhere.
+  void ShowFullBar() noexcept { m_nTotal = m_nDone = m_nStepTotal = m_nStepDone = 100; }
 
   std::string m_strText;   // not used by the window
   std::uint64_t m_nDownloadTotal = 0;      // install download: sum of the expected sizes

@@ -47,10 +47,10 @@ std::optional<FILETIME> FileTimeFromSystemTime(const SYSTEMTIME& time) noexcept 
   return result;
 }
 
-std::string FormatSystemTime(const SYSTEMTIME& time) {
+std::string FormatSystemTime(const SYSTEMTIME& time, char dateTimeSeparator) {
   char text[64];
-  std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d:%02d", time.wYear, time.wMonth,
-                time.wDay, time.wHour, time.wMinute, time.wSecond);
+  std::snprintf(text, sizeof text, "%04d/%02d/%02d%c%02d:%02d:%02d", time.wYear, time.wMonth,
+                time.wDay, dateTimeSeparator, time.wHour, time.wMinute, time.wSecond);
   return text;
 }
 

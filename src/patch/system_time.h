@@ -28,7 +28,8 @@ SYSTEMTIME SystemTimeFromFileTime(FILETIME time) noexcept;
 // as a list line may carry any number in any field.
 std::optional<FILETIME> FileTimeFromSystemTime(const SYSTEMTIME& time) noexcept;
 
-// "%04d/%02d/%02d %02d:%02d:%02d", the form the update decisions log.
-std::string FormatSystemTime(const SYSTEMTIME& time);
+// "%04d/%02d/%02d %02d:%02d:%02d", the form the update decisions log; the patch job's failure text
+// puts a "-" between date and time.
+std::string FormatSystemTime(const SYSTEMTIME& time, char dateTimeSeparator = ' ');
 
 }  // namespace veliro

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "platform/command_line.h"
+#include "platform/runner_registry.h"
 #include "platform/last_error.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -320,6 +321,9 @@ std::optional<Process> CreateProcess(std::string_view commandLine, std::string_v
                          {runner->string(), "cmd", "/c", ToWindowsPath(found->program)});
       }
       const std::vector<std::string> environment = RunnerEnvironment();
+      // The program reads the prefix's registry, not the launcher's store: bring it up to date.
+      // A failed import does not stop the start; the program then sees the prefix as it was.
+      if (*kind == ProgramKind::Windows) ImportLauncherRegistry(*runner, environment);
       return SpawnHostProgram(*runner, arguments, hostFolder, &environment);
     }
     case ProgramKind::Unknown:

@@ -101,6 +101,13 @@ DWORD ChangeStore(RegistryRoot root, const std::function<DWORD(RegistryStore&)>&
 
 }  // namespace
 
+std::optional<RegistryStore> LoadRegistryStore(RegistryRoot root) {
+  DWORD error = ERROR_SUCCESS;
+  std::optional<RegistryStore> store = LoadStore(root, error);
+  if (!store) SetLastError(error);
+  return store;
+}
+
 RegistryValue RegistryValue::String(std::string_view value) {
   RegistryValue result;
   result.type = REG_SZ;

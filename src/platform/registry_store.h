@@ -60,6 +60,12 @@ class RegistryStore {
   // Removes a key and everything below it; the root only loses its values and subkeys.
   void RemoveTree(std::string_view path);
 
+  // Every key, the root first, parents before their subkeys.
+  template <typename Visit>
+  void ForEachKey(Visit&& visit) const {
+    for (const auto& [lowerPath, key] : keys_) visit(key);
+  }
+
   static const NamedValue* FindValue(const Key& key, std::string_view name);
   static NamedValue* FindValue(Key& key, std::string_view name);
 
@@ -70,5 +76,9 @@ class RegistryStore {
 
   KeyMap keys_;
 };
+
+// The root's store as it is on disk now (empty when it has no file); nullopt with the last error
+// set when the file cannot be read or is damaged.
+std::optional<RegistryStore> LoadRegistryStore(RegistryRoot root);
 
 }  // namespace host

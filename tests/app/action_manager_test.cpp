@@ -16,6 +16,7 @@
 #include "platform/last_error.h"
 #include "platform/registry.h"
 #include "launcher_config_fixture.h"
+#include "support/captured_log.h"
 #include "support/http_fault_server.h"
 #include "support/temp_folder.h"
 
@@ -76,7 +77,13 @@ TEST_F(ActionManagerTest, CheckInstalledNeedsBothValuesAndAFile) {
   EXPECT_FALSE(Manager().CheckInstalled());   // no key
 
   Register(RegistryRoot::LocalMachine, nullptr, "C:\\Veliro\\bin\\game.exe");
-  EXPECT_FALSE(Manager().CheckInstalled());   // no install value
+  {
+    // A missing value reads as empty and is told as such, before a failed read.
+    test::CapturedLog log;
+    EXPECT_FALSE(Manager().CheckInstalled());   // no install value
+    EXPECT_TRUE(log.Contains("CActionManager::CheckInstalled Registry Error(2) : 2"));
+    EXPECT_FALSE(log.Contains("Registry Error(3)"));
+  }
   Register(RegistryRoot::LocalMachine, "", nullptr);
   EXPECT_FALSE(Manager().CheckInstalled());   // empty install value
   Register(RegistryRoot::LocalMachine, "C:\\Veliro", "");
@@ -100,6 +107,24 @@ TEST_F(ActionManagerTest, CheckInstalledNeedsBothValuesAndAFile) {
   EXPECT_FALSE(Manager().CheckInstalled());
   Register(RegistryRoot::CurrentUser, "C:\\Veliro", "C:\\Veliro\\bin\\game.exe");
   EXPECT_TRUE(Manager().CheckInstalled());
+}
+
+TEST_F(ActionManagerTest, CheckInstallPathRefreshesTheFolderAndTheProgram) {
+  LAUNCHER_CONFIG& config = Manager().m_LauncherConfig;
+  EXPECT_FALSE(Manager().CheckInstallPath());   // no key
+  Register(RegistryRoot::LocalMachine, "", "C:\\Veliro\\bin\\game.exe");
+  EXPECT_FALSE(Manager().CheckInstallPath());   // empty install folder
+  Register(RegistryRoot::LocalMachine, "C:\\Veliro", "");
+  EXPECT_FALSE(Manager().CheckInstallPath());   // empty program
+  EXPECT_EQ(config.szInstallPath.str(), "C:\\Veliro");
+  Register(RegistryRoot::LocalMachine, "C:\\Veliro", "C:\\Veliro\\bin\\game.exe");
+  EXPECT_TRUE(Manager().CheckInstallPath());
+  EXPECT_EQ(config.szExecutePath.str(), "C:\\Veliro\\bin\\game.exe");
+  // "201119" starts the launcher of its install folder, whatever the registry names.
+  config.szGameCode = "201119";
+  Register(RegistryRoot::LocalMachine, "C:\\Aster", "");
+  EXPECT_TRUE(Manager().CheckInstallPath());
+  EXPECT_EQ(config.szExecutePath.str(), "C:\\Aster\\launcher.exe");
 }
 
 TEST(ScanForFile, AFolderReachedAgainThroughALinkIsListedOnce) {

@@ -1,12 +1,6 @@
 // The launcher program end to end: the built executable in headless mode against the in-process
 // HTTP server, in a prefix and a program folder of its own.
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -16,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/headless_face.h"
 #include "base/message_table.h"
 #include "platform/last_error.h"
 #include "platform/registry.h"
@@ -38,7 +33,7 @@ std::string Text(int id) { return std::string(BuiltInMessageText(id).value_or(""
 class LauncherProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(std::filesystem::exists(LauncherBinary())) << LauncherBinary();
+    ASSERT_TRUE(std::filesystem::exists(test::LauncherBinary())) << test::LauncherBinary();
   }
 
   void InstallClient() {
@@ -51,18 +46,19 @@ class LauncherProgramTest : public ::testing::Test {
     test::TempFolder::WriteHost(prefix_.driveC() / "Veliro" / "game.exe", "MZ");
   }
 
-  std::unique_ptr<LauncherProcess> Start(std::vector<std::string> commandLine = {"POD"},
+  std::unique_ptr<test::LauncherProcess> Start(std::vector<std::string> commandLine = {"POD"},
                                          std::string gameCode = "401107") {
     std::vector<std::string> arguments{
         "--headless",
         "--launch-params=/i:\"tok\" /r:1234567 /O, " + gameCode + ", " + server_.Url("/config.ini"),
         "--"};
     arguments.insert(arguments.end(), commandLine.begin(), commandLine.end());
-    return std::make_unique<LauncherProcess>(
+    return std::make_unique<test::LauncherProcess>(
         arguments, std::vector<std::pair<std::string, std::string>>{
                        {"VELIRO_PREFIX", prefix_.prefix().string()},
                        {"VELIRO_PROGRAM_DIR", programDir_.path().string()},
                        {"VELIRO_SHELL_LOG", (programDir_.path() / "shell.log").string()},
+                       {"XDG_RUNTIME_DIR", runtimeDir_.path().string()},
                        {"LANG", "C"},
                        {"LANGUAGE", ""},
                        {"LC_ALL", ""},
@@ -71,6 +67,7 @@ class LauncherProgramTest : public ::testing::Test {
 
   test::TempPrefix prefix_;
   test::TempFolder programDir_;
+  test::TempFolder runtimeDir_;   // the launchers' lock files: shared by this test's launchers only
   test::HttpFaultServer server_;
 };
 
@@ -79,8 +76,10 @@ TEST_F(LauncherProgramTest, InstalledClientReachesThePatchStep) {
   InstallClient();
   auto launcher = Start();
   EXPECT_TRUE(launcher->WaitForOutput("State: DLG_PATCH")) << launcher->Output();
-  // The patch job comes with a later change: this build ends the run there with an error.
+  // Game code "401107" patches through the add-on module, which this program folder lacks: the
+  // patch job ends the run with 610.
   EXPECT_NE(launcher->Wait(), 0);
+  EXPECT_NE(launcher->Output().find("(610)"), std::string::npos) << launcher->Output();
   EXPECT_NE(launcher->Output().find("Page: " + server_.Url("/launcher/v2/main/index.html")),
             std::string::npos);
 }
@@ -92,6 +91,36 @@ TEST_F(LauncherProgramTest, MissingClientWaitsForInstall) {
   std::this_thread::sleep_for(1500ms);
   EXPECT_TRUE(launcher->IsRunning());
   EXPECT_EQ(launcher->Output().find("DLG_DOWNLOAD"), std::string::npos);
+}
+
+TEST_F(LauncherProgramTest, ASecondLauncherRefusesToStartWhileOneRuns) {
+  test::ServeLauncherConfig(server_, "401107");
+  auto first = Start();
+  ASSERT_TRUE(first->WaitForOutput("State: DLG_NOINSTALL")) << first->Output();
+  const std::filesystem::path log = programDir_.path() / "VeliroOnlineLauncher.log";
+  const std::string firstLog = test::ReadHostFile(log);
+  const std::size_t configRequests = server_.Requests().size();
+  for (const char* gameCode : {"401107", "300146", "201107", "201113", "201103", "201119"}) {
+    SCOPED_TRACE(gameCode);
+    auto second = Start({"POD"}, gameCode);
+    EXPECT_NE(second->Wait(), 0);
+    EXPECT_NE(second->Output().find("Message: " + Text(141) + "\n" + ConsoleBoxText(Text(228))),
+              std::string::npos)
+        << second->Output();
+    EXPECT_EQ(second->Output().find("State: "), std::string::npos);
+  }
+  // The running launcher's log was neither truncated nor written to by the others, its
+  // configuration was not fetched again, and it still runs.
+  const std::string after = test::ReadHostFile(log);
+  EXPECT_EQ(after.substr(0, firstLog.size()), firstLog);
+  const std::string text = host::Utf16ToUtf8Lossy(host::Utf16LeBytesToString(after.substr(2)));
+  EXPECT_EQ(text.find("Launcher is started."), text.rfind("Launcher is started."));
+  EXPECT_EQ(server_.Requests().size(), configRequests);
+  EXPECT_TRUE(first->IsRunning());
+  // Once it has gone, the next launcher starts.
+  first.reset();
+  auto next = Start();
+  EXPECT_TRUE(next->WaitForOutput("State: DLG_NOINSTALL")) << next->Output();
 }
 
 TEST_F(LauncherProgramTest, ConfigurationWithoutPageShowsError305AndFails) {
@@ -107,7 +136,7 @@ TEST_F(LauncherProgramTest, ConfigurationWithoutPageShowsError305AndFails) {
 }
 
 TEST_F(LauncherProgramTest, InvalidParametersEndTheRunWithoutAConfiguration) {
-  auto launcher = std::make_unique<LauncherProcess>(
+  auto launcher = std::make_unique<test::LauncherProcess>(
       std::vector<std::string>{"--headless", "--launch-params=args, 401107", "--", "POD"},
       std::vector<std::pair<std::string, std::string>>{
           {"VELIRO_PREFIX", prefix_.prefix().string()},

@@ -129,30 +129,32 @@ TEST(WorkThread, AFailedJobEndsTheThread) {
   EXPECT_EQ(thread.SetJob(job.get()), FALSE);
 }
 
-TEST(WorkThread, AFaultInsideAJobIsReportedAs800AndTheJobStartsAgain) {
-  JobTrace trace;
-  CWorkThread thread;
-  ASSERT_EQ(thread.Create(MakeJob(trace, [](CWorkerImp& job, JobTrace& t) -> BOOL {
-              job.SetState(WORK_START);
-              if (t.actions == 1) throw std::runtime_error("bad pointer");
-              job.SetState(WORK_END);
-              return TRUE;
-            })),
-            TRUE);
-  ASSERT_TRUE(WaitFor([&] { return trace.actions == 2; }));
-  EXPECT_EQ(trace.errors, 1);
-  EXPECT_EQ(trace.lastError, ERROR_JOB_FAULT);
-  EXPECT_TRUE(thread.IsActive());
-  // Anything thrown counts, not only standard exceptions.
-  JobTrace odd;
-  ASSERT_EQ(thread.SetJob(MakeJob(odd, [](CWorkerImp& job, JobTrace& t) -> BOOL {
-              if (t.actions == 1) throw 42;
-              job.SetState(WORK_END);
-              return TRUE;
-            })),
-            TRUE);
-  ASSERT_TRUE(WaitFor([&] { return odd.actions == 2; }));
-  EXPECT_EQ(odd.lastError, ERROR_JOB_FAULT);
+TEST(WorkThread, AFaultInsideAJobIsReportedOnceAs800AndEndsTheJob) {
+  // Anything thrown counts, not only standard exceptions; a job that would fault at every start
+  // runs once, is reported once, and the window's run ends.
+  for (const bool standard : {true, false}) {
+    SCOPED_TRACE(standard ? "std::exception" : "int");
+    auto loop = std::make_shared<host::HeadlessMessageLoop>();
+    host::WindowHandle window(loop, [](host::HWND, UINT, host::WPARAM, host::LPARAM) {
+      return host::LRESULT{0};
+    });
+    JobTrace trace;
+    CWorkThread thread;
+    thread.SetMainWindow(window.get());
+    ASSERT_EQ(thread.Create(MakeJob(trace, [standard](CWorkerImp& job, JobTrace&) -> BOOL {
+                job.SetState(WORK_START);
+                if (standard) throw std::runtime_error("bad pointer");
+                throw 42;
+              })),
+              TRUE);
+    EXPECT_EQ(loop->Run(), 0);
+    std::this_thread::sleep_for(5 * WORKER_THREAD_PERIOD_MS * 1ms);
+    EXPECT_EQ(trace.actions, 1);
+    EXPECT_EQ(trace.errors, 1);
+    EXPECT_EQ(trace.lastError, ERROR_JOB_FAULT);
+    // The thread lives on for the next job.
+    EXPECT_TRUE(thread.IsActive());
+  }
 }
 
 TEST(WorkThread, AFailedJobEndsTheMainWindowAfterItsErrorMessage) {

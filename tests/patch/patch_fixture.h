@@ -9,6 +9,7 @@
 
 #include "patch/macro_table.h"
 #include "patch/system_time.h"
+#include "support/patch_content.h"
 #include "support/temp_folder.h"
 
 namespace veliro::test {
@@ -32,9 +33,5 @@ class PatchFixture : public ::testing::Test {
   const std::string installFolder_ = "C:\\Games\\Veliro";
 };
 
-SYSTEMTIME Time(int year, int month, int day, int hour, int minute, int second);
-
-// gzip data of `content` as one member.
-std::string GzipMember(std::string_view content);
 
 }  // namespace veliro::test

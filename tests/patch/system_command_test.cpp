@@ -18,6 +18,7 @@
 #include "platform/files.h"
 #include "platform/last_error.h"
 #include "platform/registry.h"
+#include "support/captured_log.h"
 #include "patch_fixture.h"
 
 namespace veliro {
@@ -72,6 +73,23 @@ TEST_F(SystemCommandTest, DelAndRmdirReportSuccessWhateverHappens) {
   EXPECT_EQ(full.Execute({}), 1);
   EXPECT_FALSE(host::PathExists(InstallPath("empty")));
   EXPECT_TRUE(host::PathExists(InstallPath("full\\keep.txt")));
+}
+
+TEST_F(SystemCommandTest, DelAndRmdirLogWhatStaysWithTheHostsError) {
+  PlaceFile("full\\keep.txt", "k", test::Time(2010, 1, 1, 0, 0, 0));
+  const std::string gone = PlaceFile("gone.txt", "g", test::Time(2010, 1, 1, 0, 0, 0));
+  test::CapturedLog log;
+  // A folder named in a "del" stays (a file delete does not remove folders); so does a full folder.
+  EXPECT_EQ(CCommandDelFile(InstallPath("full")).Execute({}), 1);
+  EXPECT_EQ(CCommandRmDir(InstallPath("full")).Execute({}), 1);
+  EXPECT_EQ(CCommandDelFile(gone).Execute({}), 1);
+  EXPECT_EQ(CCommandDelFile(InstallPath("never-there.txt")).Execute({}), 1);
+  EXPECT_TRUE(log.Contains("DeleteFile Error("));
+  EXPECT_TRUE(log.Contains(") : " + InstallPath("full")));
+  EXPECT_TRUE(log.Contains("RemoveDirectory Error(" + std::to_string(host::ERROR_DIR_NOT_EMPTY) + ")"));
+  // What was deleted, or was never there, leaves no line.
+  EXPECT_FALSE(log.Contains("gone.txt"));
+  EXPECT_FALSE(log.Contains("never-there.txt"));
 }
 
 TEST_F(SystemCommandTest, MkdirMakesOneFolderLevelOrARegistryKey) {

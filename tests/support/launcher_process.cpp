@@ -30,11 +30,20 @@ LauncherProcess::LauncherProcess(const std::vector<std::string>& arguments,
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string_view text(*entry);
     const std::string_view name = text.substr(0, text.find('='));
-    bool replaced = false;
+    // The runtime folder is always the test's choice or a private one, never the test's own.
+    bool replaced = name == "XDG_RUNTIME_DIR";
     for (const auto& [overrideName, value] : environment) replaced |= name == overrideName;
     if (!replaced) environmentStore.emplace_back(text);
   }
-  for (const auto& [name, value] : environment) environmentStore.push_back(name + "=" + value);
+  bool hasRuntimeFolder = false;
+  for (const auto& [name, value] : environment) {
+    environmentStore.push_back(name + "=" + value);
+    hasRuntimeFolder |= name == "XDG_RUNTIME_DIR";
+  }
+  if (!hasRuntimeFolder) {
+    runtimeFolder_.emplace();
+    environmentStore.push_back("XDG_RUNTIME_DIR=" + runtimeFolder_->path().string());
+  }
   std::vector<char*> argv;
   for (std::string& argument : argumentStore) argv.push_back(argument.data());
   argv.push_back(nullptr);

@@ -6,10 +6,13 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "support/temp_folder.h"
 
 namespace veliro::test {
 
@@ -18,6 +21,9 @@ std::filesystem::path LauncherBinary();
 
 class LauncherProcess {
  public:
+  // `environment` adds to (or replaces entries of) the test's own environment. Without an
+  // XDG_RUNTIME_DIR there, the program gets a runtime folder of its own, so that the single-instance
+  // lock of a launcher that another test runs at the same time does not turn it away.
   LauncherProcess(const std::vector<std::string>& arguments,
                   const std::vector<std::pair<std::string, std::string>>& environment);
   LauncherProcess(const LauncherProcess&) = delete;
@@ -37,6 +43,7 @@ class LauncherProcess {
   // False at the end of the output or when nothing came in time.
   bool ReadSome(std::chrono::milliseconds timeout);
 
+  std::optional<TempFolder> runtimeFolder_;
   pid_t pid_ = -1;
   int output_fd_ = -1;
   bool exited_ = false;

@@ -14,8 +14,9 @@
 #   --no-build   use the build as it is (the demo's test, which runs after the build)
 #
 # Everything it makes lies in build/demo (or $VELIRO_BUILD_DIR/demo, or $VELIRO_DEMO_DIR): the
-# served tree (www/), nginx's files (nginx/), the prefix with the installed client (prefix/) and
-# the launcher's folder with its log and language module (launcher/).
+# served tree (www/), nginx's files (nginx/), the prefix with the installed client (prefix/), the
+# launcher's folder with its log and language module (launcher/), and what the launcher's
+# runtime, toolkit and page engine keep (runtime/, home/).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VELIRO_BUILD_DIR:-$root/build}
@@ -106,6 +107,8 @@ mkdir -p "$demo/prefix" "$demo/launcher"
 # demo, so a launcher of the user's (or a test's) elsewhere neither blocks it nor is blocked.
 mkdir -p -m 700 "$demo/runtime"
 export XDG_RUNTIME_DIR=$demo/runtime
+# What the window's toolkit and page engine keep (settings, caches) stays with the demo as well.
+export XDG_CONFIG_HOME=$demo/home/config XDG_DATA_HOME=$demo/home/data XDG_CACHE_HOME=$demo/home/cache
 # The English texts, where the launcher looks for its language module.
 cp "$build/src/main/resSEA.dll" "$demo/launcher/resSEA.dll"
 report=$demo/prefix/drive_c/Zantor/Veliro/demo-game.txt

@@ -107,6 +107,11 @@ bool HttpSession::ConfigureRequest(const std::string& url) {
   ok = ok && curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(options_.totalTimeout.count())) == CURLE_OK;
   if (!options_.caBundle.empty())
     ok = ok && curl_easy_setopt(easy, CURLOPT_CAINFO, options_.caBundle.c_str()) == CURLE_OK;
+  ok = ok && curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferBytes) == CURLE_OK;
+  ok = ok && curl_easy_setopt(easy, CURLOPT_MAX_RECV_SPEED_LARGE,
+                              static_cast<curl_off_t>(options_.maxReceiveBytesPerSecond)) == CURLE_OK;
+  // The proxy comes from https_proxy, http_proxy and no_proxy, which libcurl reads itself; nothing
+  // here may set CURLOPT_PROXY, or players behind a proxy could not download at all.
   ok = ok && curl_easy_setopt(easy, CURLOPT_HTTPHEADER, requestHeaders_.get()) == CURLE_OK;
   ok = ok && curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &HttpSession::OnHeader) == CURLE_OK;
   ok = ok && curl_easy_setopt(easy, CURLOPT_HEADERDATA, this) == CURLE_OK;
@@ -241,6 +246,29 @@ bool HttpSession::Read(void* buffer, std::size_t size, std::size_t& bytesRead) {
   return true;
 }
 
+bool HttpSession::ReadBlock(std::string_view& block) {
+  block = {};
+  if (AnswerFailed()) return false;
+  for (;;) {
+    if (blockOffset_ < block_.size()) {
+      block = std::string_view(block_).substr(blockOffset_);
+      blockOffset_ = block_.size();
+      return true;
+    }
+    if (finished_) {
+      if (result_ == CURLE_OK) return true;
+      host::SetLastError(LastErrorFromCurl(result_));
+      return false;
+    }
+    if (paused_) {
+      paused_ = false;
+      curl_easy_pause(easy_.get(), CURLPAUSE_CONT);
+      continue;
+    }
+    DriveUntil([this] { return blockOffset_ < block_.size(); });
+  }
+}
+
 std::size_t HttpSession::OnHeader(char* data, std::size_t size, std::size_t count, void* self) {
   auto& session = *static_cast<HttpSession*>(self);
   const std::size_t length = size * count;
@@ -267,14 +295,19 @@ std::size_t HttpSession::OnHeader(char* data, std::size_t size, std::size_t coun
 
 std::size_t HttpSession::OnBody(char* data, std::size_t size, std::size_t count, void* self) {
   auto& session = *static_cast<HttpSession*>(self);
-  if (session.blockOffset_ < session.block_.size()) {
-    // The reader has not taken the last block yet: hold the transfer rather than the data.
+  const std::size_t length = size * count;
+  const std::size_t held = session.block_.size() - session.blockOffset_;
+  if (held == 0) {
+    // Clearing keeps the capacity: a long body reuses one buffer.
+    session.block_.clear();
+    session.blockOffset_ = 0;
+  } else if (held + length > kHeldBodyBytes) {
+    // The reader has not taken enough yet: hold the transfer rather than more data.
     session.paused_ = true;
     return CURL_WRITEFUNC_PAUSE;
   }
-  session.block_.assign(data, size * count);
-  session.blockOffset_ = 0;
-  return size * count;
+  session.block_.append(data, length);
+  return length;
 }
 
 int HttpSession::OnConnected(void* self, char*, char*, int, int) {

@@ -50,6 +50,14 @@ struct FileTimes {
   FILETIME lastWrite;
 };
 std::optional<FileTimes> GetFileTimes(std::string_view path);
+
+struct FileSizeAndTime {
+  std::uint64_t size = 0;
+  FILETIME lastWrite;
+};
+// Size and last-write time in one query, for comparisons over many files; nullopt for a missing
+// file or a folder (ERROR_ACCESS_DENIED), as GetFileSize.
+std::optional<FileSizeAndTime> GetFileSizeAndLastWrite(std::string_view path);
 // Sets the times that are given; an absent one is left as it is.
 BOOL SetFileTimes(std::string_view path, const FILETIME* creation, const FILETIME* lastAccess,
                   const FILETIME* lastWrite);
@@ -180,6 +188,7 @@ class File {
     OpenAlways,   // read and write, created when missing, content kept
     CreateAlways, // read and write, created or truncated
     CreateNew,    // read and write, fails with ERROR_FILE_EXISTS when the file exists
+    AppendAlways, // as OpenAlways, but every write lands at the end whatever the position
   };
 
   File() = default;

@@ -8,10 +8,11 @@
 //       patch job does: a file command with the list's size and time, NeedUpdate; prints the
 //       number of files that need an update.
 
+#include <charconv>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "patch/command_file.h"
@@ -29,6 +30,17 @@ void Walk(const std::string& folder, std::uint64_t& files, std::uint64_t& bytes)
       bytes += entry.size;
     }
   }
+}
+
+// "<relative path> <size> <unix seconds>"
+bool ParseListLine(std::string_view line, std::string& relative, std::uint64_t& size, std::int64_t& seconds) {
+  const auto first = line.find(' ');
+  const auto second = line.find(' ', first + 1);
+  if (first == std::string_view::npos || second == std::string_view::npos) return false;
+  relative.assign(line.substr(0, first));
+  const char* end = line.data() + line.size();
+  return std::from_chars(line.data() + first + 1, line.data() + second, size).ec == std::errc{} &&
+         std::from_chars(line.data() + second + 1, end, seconds).ec == std::errc{};
 }
 
 veliro::SYSTEMTIME ListTime(std::int64_t unixSeconds) {
@@ -52,11 +64,10 @@ int main(int argc, char** argv) {
     std::string line;
     std::uint64_t checked = 0, outdated = 0;
     while (std::getline(list, line)) {
-      std::istringstream fields(line);
       std::string relative;
       std::uint64_t size = 0;
       std::int64_t seconds = 0;
-      if (!(fields >> relative >> size >> seconds)) continue;
+      if (!ParseListLine(line, relative, size, seconds)) continue;
       for (char& c : relative) {
         if (c == '/') c = '\\';
       }

@@ -583,11 +583,9 @@ BOOL ReplaceHostFileContent(const std::string& hostPath, std::string_view conten
 std::optional<FileReplacement> FileReplacement::Begin(std::string_view path) {
   const auto hostPath = HostPathOrError(path);
   if (!hostPath) return std::nullopt;
-  if (IsReadOnlyFile(*hostPath)) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return std::nullopt;
-  }
-  return BeginHost(hostPath->string());
+  auto replacement = BeginHost(hostPath->string());
+  if (replacement) replacement->refuseReadOnly_ = true;
+  return replacement;
 }
 
 std::optional<FileReplacement> FileReplacement::BeginHost(const std::string& hostPath) {
@@ -606,7 +604,8 @@ FileReplacement::FileReplacement(int fd, std::string temporaryPath, std::string 
 FileReplacement::FileReplacement(FileReplacement&& other) noexcept
     : fd_(other.fd_),
       temporaryPath_(std::move(other.temporaryPath_)),
-      targetPath_(std::move(other.targetPath_)) {
+      targetPath_(std::move(other.targetPath_)),
+      refuseReadOnly_(other.refuseReadOnly_) {
   other.fd_ = -1;
   other.temporaryPath_.clear();
 }
@@ -663,18 +662,37 @@ BOOL FileReplacement::Commit(const CommitOptions& options) {
     SetLastError(ErrorFromErrno(error));
     return FALSE;
   }
-  const unsigned flags = options.overwrite ? 0 : RENAME_NOREPLACE;
-  if (::renameat2(AT_FDCWD, temporaryPath_.c_str(), AT_FDCWD, targetPath_.c_str(), flags) != 0) {
-    if (errno == EEXIST) {
-      SetLastError(ERROR_FILE_EXISTS);
-    } else {
-      SetErrorFor(targetPath_, errno);
-    }
-    return FALSE;
-  }
+  if (!PlaceFile(options.overwrite)) return FALSE;
   temporaryPath_.clear();
   if (options.sync) SyncFolder(fs::path(targetPath_).parent_path());
   return TRUE;
+}
+
+bool FileReplacement::PlaceFile(bool overwrite) {
+  const auto rename = [this](unsigned flags) {
+    return ::renameat2(AT_FDCWD, temporaryPath_.c_str(), AT_FDCWD, targetPath_.c_str(), flags) == 0;
+  };
+  bool placed = false;
+  if (overwrite && refuseReadOnly_) {
+    // Placed without replacing first: only a file in the way needs the read-only look.
+    placed = rename(RENAME_NOREPLACE);
+    if (!placed && errno == EEXIST) {
+      if (IsReadOnlyFile(targetPath_)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+      }
+      placed = rename(0);
+    }
+  } else {
+    placed = rename(overwrite ? 0 : RENAME_NOREPLACE);
+  }
+  if (placed) return true;
+  if (errno == EEXIST) {
+    SetLastError(ERROR_FILE_EXISTS);
+  } else {
+    SetErrorFor(targetPath_, errno);
+  }
+  return false;
 }
 
 BOOL SyncFileSystemOf(std::string_view path) {

@@ -147,7 +147,8 @@ class FileReplacement {
   };
 
   // By Windows path; a read-only target is refused with ERROR_ACCESS_DENIED, as Windows refuses
-  // to overwrite it.
+  // to overwrite it. The refusal comes from Commit, which looks only when a file is in the way: a
+  // new file (an extraction's thousands) costs no look at all.
   static std::optional<FileReplacement> Begin(std::string_view path);
   // By host path, without the read-only check (the caller has made it).
   static std::optional<FileReplacement> BeginHost(const std::string& hostPath);
@@ -168,9 +169,13 @@ class FileReplacement {
 
  private:
   FileReplacement(int fd, std::string temporaryPath, std::string targetPath) noexcept;
+  // Places the committed file under its real name; FALSE with the last error set.
+  bool PlaceFile(bool overwrite);
+
   int fd_ = -1;
   std::string temporaryPath_;
   std::string targetPath_;
+  bool refuseReadOnly_ = false;
 };
 
 // Makes everything written so far to the file system that holds `path` (a Windows path) durable:

@@ -4,5 +4,6 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VELIRO_BUILD_DIR:-$root/build}
+source "$root/scripts/compiler-cache.sh"
 cmake -S "$root" -B "$build" -G Ninja "$@"
 cmake --build "$build" -j 2

@@ -10,7 +10,7 @@ packages=(
   nginx-light openssl unzip python3 python3-pyftpdlib tinyproxy
   curl pigz gzip time
   xvfb xauth x11-xserver-utils imagemagick
-  qt6-base-dev qt6-webengine-dev fonts-nanum fonts-noto-cjk fonts-dejavu-core
+  qt6-base-dev libqt6opengl6-dev qt6-webengine-dev fonts-nanum fonts-noto-cjk fonts-dejavu-core
 )
 
 missing=()

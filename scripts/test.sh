@@ -11,6 +11,7 @@ ctest --test-dir "$build" --output-on-failure -j 2
 # Archive, program-file and patch-list readers take hostile input: their suites run once more under
 # AddressSanitizer and UndefinedBehaviorSanitizer, in a build of their own.
 sanitize=$build-sanitize
+source "$root/scripts/compiler-cache.sh"
 cmake -S "$root" -B "$sanitize" -G Ninja -DVELIRO_SANITIZE=ON -DVELIRO_WERROR=ON
 cmake --build "$sanitize" -j 2 --target archive_tests install_tests platform_tests patch_tests
 ctest --test-dir "$sanitize" --output-on-failure -j 2 \

@@ -7,12 +7,12 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -67,11 +67,17 @@ std::optional<PreparedUpdate> ReadMarker(const fs::path& marker) {
   return update;
 }
 
+// "~<digits>.tmp": the spare name an update gives a file it replaced.
+bool IsSpareName(std::string_view name) {
+  if (!name.starts_with('~') || !name.ends_with(".tmp")) return false;
+  const std::string_view digits = name.substr(1, name.size() - 5);
+  return !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 void RemoveLeftovers(const fs::path& targetDir) {
   std::error_code ignored;
-  static const std::regex spare(R"(~\d+\.tmp)");
   for (const auto& entry : fs::directory_iterator(targetDir, ignored)) {
-    if (entry.is_regular_file(ignored) && std::regex_match(entry.path().filename().string(), spare)) {
+    if (entry.is_regular_file(ignored) && IsSpareName(entry.path().filename().string())) {
       fs::remove(entry.path(), ignored);
       StepDone("spare removed");
     }

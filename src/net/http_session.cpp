@@ -214,26 +214,12 @@ std::optional<std::string> HttpSession::HeaderValue(std::string_view name) {
   return std::nullopt;
 }
 
-bool HttpSession::Read(void* buffer, std::size_t size, std::size_t& bytesRead) {
-  bytesRead = 0;
-  if (AnswerFailed()) return false;
-  auto* out = static_cast<char*>(buffer);
-  while (bytesRead < size) {
-    if (blockOffset_ < block_.size()) {
-      const std::size_t count = std::min(size - bytesRead, block_.size() - blockOffset_);
-      std::memcpy(out + bytesRead, block_.data() + blockOffset_, count);
-      bytesRead += count;
-      blockOffset_ += count;
-      continue;
-    }
-    block_.clear();
-    blockOffset_ = 0;
+HttpSession::BodyState HttpSession::AwaitBody() {
+  while (blockOffset_ >= block_.size()) {
     if (finished_) {
-      // Bytes that arrived before a failure are handed out first; the failure comes with the
-      // next read.
-      if (result_ == CURLE_OK || bytesRead > 0) return true;
+      if (result_ == CURLE_OK) return BodyState::Ended;
       host::SetLastError(LastErrorFromCurl(result_));
-      return false;
+      return BodyState::Failed;
     }
     if (paused_) {
       // The held-back block may be delivered from inside this call.
@@ -243,30 +229,40 @@ bool HttpSession::Read(void* buffer, std::size_t size, std::size_t& bytesRead) {
     }
     DriveUntil([this] { return blockOffset_ < block_.size(); });
   }
+  return BodyState::Held;
+}
+
+bool HttpSession::Read(void* buffer, std::size_t size, std::size_t& bytesRead) {
+  bytesRead = 0;
+  if (AnswerFailed()) return false;
+  auto* out = static_cast<char*>(buffer);
+  while (bytesRead < size) {
+    switch (AwaitBody()) {
+      case BodyState::Held: break;
+      case BodyState::Ended: return true;
+      // Bytes that arrived before a failure are handed out first; the failure comes with the
+      // next read.
+      case BodyState::Failed: return bytesRead > 0;
+    }
+    const std::size_t count = std::min(size - bytesRead, block_.size() - blockOffset_);
+    std::memcpy(out + bytesRead, block_.data() + blockOffset_, count);
+    bytesRead += count;
+    blockOffset_ += count;
+  }
   return true;
 }
 
 bool HttpSession::ReadBlock(std::string_view& block) {
   block = {};
   if (AnswerFailed()) return false;
-  for (;;) {
-    if (blockOffset_ < block_.size()) {
-      block = std::string_view(block_).substr(blockOffset_);
-      blockOffset_ = block_.size();
-      return true;
-    }
-    if (finished_) {
-      if (result_ == CURLE_OK) return true;
-      host::SetLastError(LastErrorFromCurl(result_));
-      return false;
-    }
-    if (paused_) {
-      paused_ = false;
-      curl_easy_pause(easy_.get(), CURLPAUSE_CONT);
-      continue;
-    }
-    DriveUntil([this] { return blockOffset_ < block_.size(); });
+  switch (AwaitBody()) {
+    case BodyState::Held: break;
+    case BodyState::Ended: return true;
+    case BodyState::Failed: return false;
   }
+  block = std::string_view(block_).substr(blockOffset_);
+  blockOffset_ = block_.size();
+  return true;
 }
 
 std::size_t HttpSession::OnHeader(char* data, std::size_t size, std::size_t count, void* self) {

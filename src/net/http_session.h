@@ -75,6 +75,10 @@ class HttpSession {
   void CollectResult();
   // Waits for the final answer's headers; true (last error set) when there will be none.
   bool AnswerFailed();
+  enum class BodyState { Held, Ended, Failed };
+  // Waits until body bytes are held for the reader, the body has ended, or the transfer failed
+  // (last error set).
+  BodyState AwaitBody();
 
   static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* self);
   static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* self);

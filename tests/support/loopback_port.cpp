@@ -3,7 +3,13 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "support/child_process.h"
 
 namespace veliro::test {
 namespace {
@@ -38,6 +44,21 @@ bool AcceptsOnLoopback(std::uint16_t port) {
   const bool connected = ::connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
   ::close(probe);
   return connected;
+}
+
+bool AwaitLoopbackServer(pid_t& pid, std::uint16_t port) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) == pid) {
+      pid = -1;
+      return false;
+    }
+    if (AcceptsOnLoopback(port)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  StopChild(pid);
+  return false;
 }
 
 }  // namespace veliro::test

@@ -125,18 +125,8 @@ bool NginxServer::TryStart(std::uint16_t port) {
   if (::geteuid() == 0) arguments.insert(arguments.end(), {"-g", "user root;"});
   pid_ = SpawnWithOutput(arguments, work / "output.log");
   if (pid_ < 0) return false;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (std::chrono::steady_clock::now() < deadline) {
-    int status = 0;
-    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-      pid_ = -1;
-      return false;  // exited: most likely the port was taken meanwhile
-    }
-    if (AcceptsOnLoopback(port)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  Stop();
-  return false;
+  // An exit before accepting most likely means the port was taken meanwhile.
+  return AwaitLoopbackServer(pid_, port);
 }
 
 void NginxServer::Stop() { StopChild(pid_); }

@@ -1,12 +1,9 @@
 #include "support/tinyproxy_server.h"
 
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <fstream>
 #include <stdexcept>
-#include <thread>
 
 #include "support/child_process.h"
 #include "support/loopback_port.h"
@@ -37,18 +34,8 @@ bool TinyproxyServer::TryStart(std::uint16_t port) {
                         << "MaxClients 16\nLogLevel Info\nViaProxyName \"veliro-test-proxy\"\n";
   pid_ = SpawnWithOutput({kProgram, "-d", "-c", config.string()}, work_.path() / "output.log");
   if (pid_ < 0) return false;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (std::chrono::steady_clock::now() < deadline) {
-    int status = 0;
-    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-      pid_ = -1;
-      return false;
-    }
-    if (AcceptsOnLoopback(port)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  StopChild(pid_);
-  return false;
+  // An exit before accepting most likely means the port was taken meanwhile.
+  return AwaitLoopbackServer(pid_, port);
 }
 
 }  // namespace veliro::test

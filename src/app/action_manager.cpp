@@ -17,6 +17,9 @@
 #include "config/game_codes.h"
 #include "base/launcher_folder.h"
 #include "config/setting_action.h"
+#include "app/install_jobs.h"
+#include "install/download_actions.h"
+#include "install/package_list.h"
 #include "platform/files.h"
 #include "platform/ini.h"
 #include "platform/last_error.h"
@@ -32,6 +35,8 @@ constexpr std::size_t kRegistryValueBytes = 256;
 constexpr std::size_t kIeVersionBytes = 520;
 constexpr std::size_t kPathCapacity = 260;
 constexpr int kDefaultIeVersion = 6;
+constexpr const char* kFullDataKey = "SOFTWARE\\Zantor\\FULLDATA";
+constexpr std::size_t kFullDataPathBytes = 2600 * 2;
 constexpr int kMainSkinBitmap = 159;
 // Folders deeper than this are not searched, so a deep tree cannot exhaust the stack.
 constexpr int kScanDepthLimit = 64;
@@ -320,9 +325,88 @@ void CActionManager::DoDownload() {
   constexpr const char* kTag = "CActionManager::DoDownload";
   WRITE_LOG(kTag, "Procedure by ACT_DOWNLOAD");
   m_bFullData = FALSE;
+  if (m_bUserFolder) host::CreateDirectories(m_LauncherConfig.szDownloadPath.str());
   m_window.StatusRecord().nDownload = PHASE_RUNNING;
   if (!m_window.UIChange(ACT_DOWNLOAD)) return Retry(kTag, "ACT_DOWNLOAD");
-  EndUnavailableStep(kTag, ERROR_NO_DOWNLOAD_QUEUE, &WINDOW_STATUS_RECORD::nDownload);
+
+  const std::string gameCode = m_LauncherConfig.szGameCode.str();
+  if (UsesPackageInstall(gameCode)) {
+    host::RegistryKey key;
+    if (host::RegistryKey::Open(host::RegistryRoot::LocalMachine, kFullDataKey, key) != host::ERROR_SUCCESS)
+      return CDDownload();
+    std::string fullDataPath;
+    if (key.QueryString("FullDataPath", kFullDataPathBytes, fullDataPath) == host::ERROR_SUCCESS) {
+      if (!CheckFullData(fullDataPath)) return CDDownload();
+      WRITE_LOG(kTag, "Change DownloadAction -> Installaction.");
+      m_LauncherConfig.szDownloadPath = fullDataPath;
+      m_pAction = CInstallPackageAction::GetInstance();
+      if (!m_pAction->Run(&m_LauncherConfig)) return EndStepWithActionError(kTag, "DownloadAction", &WINDOW_STATUS_RECORD::nDownload);
+      m_bFullData = TRUE;
+      m_eAction = ACT_INSTALL;
+      m_window.ArmManagerTimer();
+      return;
+    }
+  }
+
+  // The setup route: one program, fetched from the folder the configuration downloads from.
+  const std::string setupPath = SetupProgramPath(m_LauncherConfig.szDownloadPath.str(), m_LauncherConfig.szRegistryPath.str());
+  auto target = std::make_unique<COrluneFile>();
+  target->SetFilePath(setupPath);
+  if (!setupPath.empty())
+    target->SetUrl(SplitUrl(m_LauncherConfig.szDownloadURL.str()).folder + setupPath.substr(setupPath.rfind('\\') + 1));
+  m_pQueue->pushItem(std::move(target));
+  m_WorkThread.SetJob(new CInstallDownload(m_pQueue.get(), m_pCallBack.get(), m_LauncherConfig.hMainWnd));
+}
+
+BOOL CActionManager::CheckFullData(const std::string& folder) const {
+  const std::string list = folder + "\\VELIRO.ini";
+  if (!host::PathExists(list)) return FALSE;
+  const int count = static_cast<int>(host::GetPrivateProfileInt("SETUP", "Count", 0, list));
+  for (int index = 0; index < count; ++index) {
+    if (!host::PathExists(folder + "\\VELIRO_00" + std::to_string(index) + ".Gz")) return FALSE;
+  }
+  const std::string execute = host::GetPrivateProfileString("SETUP", "Execute", "", kPathCapacity, list);
+  return host::PathExists(folder + "\\" + execute) ? TRUE : FALSE;
+}
+
+void CActionManager::CDDownload() {
+  constexpr const char* kTag = "CActionManager::CDDownload";
+  m_pAction = CDownloadAction::GetInstance();
+  WRITE_LOG(kTag, "DownloadAction is run.");
+  if (!m_pAction->Run(&m_LauncherConfig)) return EndStepWithActionError(kTag, "DownloadAction", &WINDOW_STATUS_RECORD::nDownload);
+
+  WRITE_LOG(kTag, "Multi file download start.");
+  const std::string downloadFolder = m_LauncherConfig.szDownloadPath.str();
+  const UrlParts url = SplitUrl(m_LauncherConfig.szDownloadURL.str());
+  const PackageList list = PackageList::Read(downloadFolder + "\\" + url.name);
+  if (list.count == 0) {
+    // Nothing to fetch would leave the window waiting for ever; the player is told instead.
+    WRITE_LOG(kTag, "The package list names no package.");
+    m_window.StatusRecord().nDownload = PHASE_FAILED;
+    ReportError(ERROR_QUEUE_EMPTY);
+    SetResult(0, ERROR_QUEUE_EMPTY);
+    Close();
+    return;
+  }
+  std::vector<std::string> names{list.execute};
+  names.insert(names.end(), list.files.begin(), list.files.end());
+  for (const std::string& name : names) {
+    auto target = std::make_unique<COrluneFile>();
+    target->SetFilePath(downloadFolder + "\\" + name);
+    target->SetUrl(url.folder + name);
+    m_pQueue->pushItem(std::move(target));
+  }
+  m_WorkThread.SetJob(new CInstallDownload(m_pQueue.get(), m_pCallBack.get(), m_LauncherConfig.hMainWnd));
+}
+
+void CActionManager::EndStepWithActionError(const char* functionTag, const char* actionName,
+                                            int WINDOW_STATUS_RECORD::*phase) {
+  WRITE_LOG(functionTag, "Run error is %s", actionName);
+  const int error = m_pAction->GetError();
+  ReportError(error);
+  m_window.StatusRecord().*phase = PHASE_FAILED;
+  SetResult(0, error);
+  Close();
 }
 
 void CActionManager::DoInstall() {
@@ -331,7 +415,30 @@ void CActionManager::DoInstall() {
   m_window.StatusRecord().nInstall = PHASE_RUNNING;
   if (!m_window.UIChange(ACT_INSTALL)) return Retry(kTag, "ACT_INSTALL");
   if (m_pQueue) m_pQueue->clearItems();
-  EndUnavailableStep(kTag, ERROR_INSTALL_UNKNOWN, &WINDOW_STATUS_RECORD::nInstall);
+  m_pAction = CInstallAction::GetInstance();
+  WRITE_LOG(kTag, "InstallAction is run.");
+  if (!m_pAction->Run(&m_LauncherConfig)) {
+    WRITE_LOG(kTag, "Run error is InstallAction");
+    ReportError(m_pAction->GetError());
+    m_window.StatusRecord().nInstall = PHASE_FAILED;
+    SetResult(0, ERROR_INSTALL_UNKNOWN);
+    Close();
+    return;
+  }
+  const std::string installFolder = m_LauncherConfig.szInstallPath.str();
+  WRITE_LOG_TEXT(kTag, installFolder);
+
+  const std::string downloadFolder = m_LauncherConfig.szDownloadPath.str();
+  const std::string registryPath = m_LauncherConfig.szRegistryPath.str();
+  std::string setupPath = SetupProgramPath(downloadFolder, registryPath);
+  if (UsesPackageInstall(m_LauncherConfig.szGameCode.str()) && registryPath.find('\\') != std::string::npos) {
+    const PackageList list = PackageList::Read(downloadFolder + "\\" + SplitUrl(m_LauncherConfig.szDownloadURL.str()).name);
+    if (list.count != 0) setupPath = downloadFolder + "\\" + list.execute;
+  }
+  auto job = std::make_unique<InstallPackage>(m_pCallBack.get(), &m_arrFavorite, m_LauncherConfig.hMainWnd, m_bFullData);
+  job->SetInstallPath(installFolder);
+  job->SetSetupPath(setupPath);
+  m_WorkThread.SetJob(job.release());
 }
 
 void CActionManager::DoPatch() {

@@ -71,6 +71,13 @@ class CActionManager {
   void DoSetting();
   void DoDownload();
   void DoInstall();
+  // The package route: the package list, the disk check and the download of every listed file.
+  void CDDownload();
+  // TRUE when the full-data folder holds its package list, every package and the install program.
+  BOOL CheckFullData(const std::string& folder) const;
+  // An action failed: its code is reported, the phase marked failed and the window closed.
+  void EndStepWithActionError(const char* functionTag, const char* actionName,
+                              int WINDOW_STATUS_RECORD::*phase);
   void DoPatch();
   void DoAsterRun();
   void DoFilecheck();

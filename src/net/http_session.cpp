@@ -329,4 +329,13 @@ std::optional<std::uint64_t> ParseContentLength(std::string_view text) {
   return value;
 }
 
+std::optional<std::uint64_t> ParseContentRangeStart(std::string_view contentRange) {
+  if (!contentRange.starts_with("bytes ")) return std::nullopt;
+  contentRange.remove_prefix(6);
+  std::uint64_t start = 0;
+  const auto [end, error] = std::from_chars(contentRange.data(), contentRange.data() + contentRange.size(), start);
+  if (error != std::errc{} || end == contentRange.data() + contentRange.size() || *end != '-') return std::nullopt;
+  return start;
+}
+
 }  // namespace veliro::net

@@ -113,5 +113,7 @@ bool OpenUrlReconnecting(HttpSession& session, std::string_view url, const std::
 
 // Reads a Content-Length text as an unsigned 64-bit decimal; nullopt for anything else.
 std::optional<std::uint64_t> ParseContentLength(std::string_view text);
+// The first byte position of a "bytes a-b/total" Content-Range; nullopt for anything else.
+std::optional<std::uint64_t> ParseContentRangeStart(std::string_view contentRange);
 
 }  // namespace veliro::net

@@ -1,6 +1,5 @@
 #include "net/target_transfer.h"
 
-#include <charconv>
 #include <exception>
 #include <string>
 
@@ -21,16 +20,6 @@ static_assert(sizeof(long) == 8, "sizes are logged with %ld and must not be cut"
 void LogFileError(const char* tag, int line) {
   const std::string message = host::ErrorMessageText(host::GetLastError());
   WriteLog(ProcessLog(), tag, line, "Exception Error : %s", message.c_str());
-}
-
-// The first byte position of a "bytes a-b/total" Content-Range.
-std::optional<std::uint64_t> RangeStart(std::string_view contentRange) {
-  if (!contentRange.starts_with("bytes ")) return std::nullopt;
-  contentRange.remove_prefix(6);
-  std::uint64_t start = 0;
-  const auto [end, error] = std::from_chars(contentRange.data(), contentRange.data() + contentRange.size(), start);
-  if (error != std::errc{} || end == contentRange.data() + contentRange.size() || *end != '-') return std::nullopt;
-  return start;
 }
 
 BOOL QueryTargetSize(COrluneFile& target, const TransferOptions& options) {
@@ -114,7 +103,7 @@ PassResult DownloadPass(COrluneFile& target, int pass, DownloadProgress* progres
       // it. A 206 is appended only when it starts where the file ends.
       if (*status == 200 && offset > 0 && !target.Restart()) return fileFailed(__LINE__);
       const bool continuesFile =
-          *status == 200 || RangeStart(session->HeaderValue("Content-Range").value_or("")) == offset;
+          *status == 200 || net::ParseContentRangeStart(session->HeaderValue("Content-Range").value_or("")) == offset;
       if (continuesFile) {
         const auto bytes = ReceiveBody(*session, target, expected, progress);
         if (!bytes) return fileFailed(__LINE__);

@@ -22,118 +22,16 @@
 #include "platform/text.h"
 #include "launcher_config_fixture.h"
 #include "support/http_fault_server.h"
+#include "support/launcher_process.h"
 #include "support/temp_folder.h"
 
 namespace veliro {
 namespace {
 
+using test::LauncherBinary;
+using test::LauncherProcess;
+
 using namespace std::chrono_literals;
-
-std::filesystem::path LauncherBinary() {
-  const char* binaryDir = std::getenv("VELIRO_TEST_BINARY_DIR");
-  return std::filesystem::path(binaryDir != nullptr ? binaryDir : ".") / "src" / "main" /
-         "veliro-launcher";
-}
-
-// The launcher as a child process whose standard output the test reads.
-class LauncherProcess {
- public:
-  LauncherProcess(const std::vector<std::string>& arguments,
-                  const std::vector<std::pair<std::string, std::string>>& environment) {
-    // Everything the child needs is built before the fork: between fork and exec only
-    // async-signal-safe calls are allowed, and the test's servers run threads.
-    const std::string program = LauncherBinary().string();
-    std::vector<std::string> argumentStore{program};
-    argumentStore.insert(argumentStore.end(), arguments.begin(), arguments.end());
-    std::vector<std::string> environmentStore;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-      const std::string_view text(*entry);
-      const std::string_view name = text.substr(0, text.find('='));
-      bool replaced = false;
-      for (const auto& [overrideName, value] : environment) replaced |= name == overrideName;
-      if (!replaced) environmentStore.emplace_back(text);
-    }
-    for (const auto& [name, value] : environment) environmentStore.push_back(name + "=" + value);
-    std::vector<char*> argv;
-    for (std::string& argument : argumentStore) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (std::string& entry : environmentStore) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(pipeEnds[1], STDOUT_FILENO);
-      dup2(pipeEnds[1], STDERR_FILENO);
-      close(pipeEnds[0]);
-      close(pipeEnds[1]);
-      execve(program.c_str(), argv.data(), envp.data());
-      _exit(127);
-    }
-    close(pipeEnds[1]);
-    output_fd_ = pipeEnds[0];
-  }
-  LauncherProcess(const LauncherProcess&) = delete;
-  LauncherProcess& operator=(const LauncherProcess&) = delete;
-  ~LauncherProcess() {
-    if (pid_ > 0 && !exited_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (output_fd_ >= 0) close(output_fd_);
-  }
-
-  // Reads output until `text` appears or the time is up.
-  bool WaitForOutput(std::string_view text, std::chrono::milliseconds timeout = 20s) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (output_.find(text) == std::string::npos) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          end - std::chrono::steady_clock::now());
-      if (left <= 0ms || !ReadSome(left)) return output_.find(text) != std::string::npos;
-    }
-    return true;
-  }
-
-  // Reads until the program ends and returns its exit status (-1 when it did not end in time).
-  int Wait(std::chrono::milliseconds timeout = 30s) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (ReadSome(std::chrono::duration_cast<std::chrono::milliseconds>(
-        end - std::chrono::steady_clock::now()))) {
-    }
-    int status = 0;
-    while (std::chrono::steady_clock::now() < end) {
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        exited_ = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      std::this_thread::sleep_for(20ms);
-    }
-    return -1;
-  }
-
-  bool IsRunning() { return waitpid(pid_, nullptr, WNOHANG) == 0; }
-  const std::string& Output() const { return output_; }
-
- private:
-  // False at the end of the output or when nothing came in time.
-  bool ReadSome(std::chrono::milliseconds timeout) {
-    if (timeout <= 0ms || output_fd_ < 0) return false;
-    pollfd request{output_fd_, POLLIN, 0};
-    if (poll(&request, 1, static_cast<int>(timeout.count())) <= 0) return false;
-    char buffer[4096];
-    const ssize_t count = read(output_fd_, buffer, sizeof buffer);
-    if (count <= 0) return false;
-    output_.append(buffer, static_cast<std::size_t>(count));
-    return true;
-  }
-
-  pid_t pid_ = -1;
-  int output_fd_ = -1;
-  bool exited_ = false;
-  std::string output_;
-};
 
 std::string Text(int id) { return std::string(BuiltInMessageText(id).value_or("")); }
 

@@ -7,7 +7,8 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev
   zlib1g-dev libcurl4-openssl-dev libjsoncpp-dev
-  nginx-light openssl unzip python3 python3-pyftpdlib
+  nginx-light openssl unzip python3 python3-pyftpdlib tinyproxy
+  curl pigz gzip time
   xvfb xauth x11-xserver-utils imagemagick
   qt6-base-dev libqt6opengl6-dev qt6-webengine-dev fonts-nanum fonts-noto-cjk fonts-dejavu-core
   fonts-tlwg-garuda-ttf

@@ -1,6 +1,7 @@
 #include "app/host_options.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <string_view>
 
@@ -34,6 +35,18 @@ std::optional<std::string> ValueOf(std::string_view argument, std::string_view n
   return std::string(argument.substr(name.size() + 1));
 }
 
+void SetRateLimit(HostOptions& options, std::string_view text) {
+  std::uint64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc{} || end != text.data() + text.size()) {
+    options.rateLimit = 0;
+    options.badRateLimit = std::string(text);
+    return;
+  }
+  options.rateLimit = value;
+  options.badRateLimit.reset();
+}
+
 void ApplyEnvironment(HostOptions& options) {
   if (auto headless = Environment("VELIRO_HEADLESS")) options.headless = *headless != "0";
   options.prefix = Environment("VELIRO_PREFIX");
@@ -42,6 +55,7 @@ void ApplyEnvironment(HostOptions& options) {
   if (auto presses = Environment("VELIRO_PRESS")) options.presses = SplitList(*presses);
   options.launchParams = Environment("VELIRO_LAUNCH_PARAMS");
   options.programDir = Environment("VELIRO_PROGRAM_DIR");
+  if (auto limit = Environment("VELIRO_RATE_LIMIT")) SetRateLimit(options, *limit);
 }
 
 }  // namespace
@@ -74,6 +88,8 @@ HostCommandLine ParseHostCommandLine(const std::vector<std::string>& arguments) 
       options.programDir = *programDir;
     } else if (auto parameters = ValueOf(argument, "--launch-params")) {
       options.launchParams = *parameters;
+    } else if (auto limit = ValueOf(argument, "--rate-limit")) {
+      SetRateLimit(options, *limit);
     } else {
       // Not ours: the portal passed a "--" of its own, and all of it belongs to the launcher.
       result.launcherArguments = arguments;
@@ -108,6 +124,8 @@ std::string HostOptionsHelp(std::string_view programName) {
       {"--answers=<a>,<b>,...", "VELIRO_ANSWERS",
        {"answers to the console's questions in turn:", "confirm or close (further ones are confirmed)"}},
       {"--install-dir=<C:\\path>", "VELIRO_INSTALL_DIR", {"the folder \"Install\" uses"}},
+      {"--rate-limit=<bytes/s>", "VELIRO_RATE_LIMIT",
+       {"the most every download receives per second", "(a plain decimal count; 0 or none: no limit)"}},
   };
   constexpr std::size_t kDescriptionColumn = 28;
   constexpr std::size_t kVariableColumn = 80;

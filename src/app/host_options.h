@@ -21,7 +21,10 @@
 //                              (log, "config.ini", ...), instead of the executable's
 //   --launch-params=<string>   replaces the built-in       VELIRO_LAUNCH_PARAMS
 //                              launch parameters ("<args>, <game code>, <config URL>")
+//   --rate-limit=<bytes/s>     the most every download     VELIRO_RATE_LIMIT
+//                              receives per second (a plain decimal count; 0 or none: no limit)
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +40,9 @@ struct HostOptions {
   std::vector<std::string> presses;
   std::optional<std::string> launchParams;
   std::optional<std::string> programDir;
+  std::uint64_t rateLimit = 0;  // bytes per second, 0 for none
+  // The rate limit's text when it was not a count; the limit then stays off, and the program says so.
+  std::optional<std::string> badRateLimit;
 };
 
 struct HostCommandLine {

@@ -231,15 +231,21 @@ BOOL CZipArchive::ExtractFile(std::uint16_t index, std::string_view folder, BOOL
   ZipEntryReader reader(m_file, dataStart, header.m_uComprSize, header.m_uUncomprSize,
                         header.m_uMethod);
 
-  if (!host::CreateDirectories(host::WindowsParentFolder(destination))) {
-    Fail(CZipException::ZIP_FILE_ERROR);
-  }
   // The entry is written beside its destination under a name no file has yet and moved into place
   // only once its checksum matched, so neither a file already there nor a reader ever sees a part.
-  auto output = host::FileReplacement::Begin(destination);
+  // Its folder is made only when missing: most entries share theirs with the one before.
+  auto output = [this, &destination] {
+    auto first = host::FileReplacement::Begin(destination);
+    if (first || host::GetLastError() != host::ERROR_PATH_NOT_FOUND) return first;
+    if (!host::CreateDirectories(host::WindowsParentFolder(destination))) Fail(CZipException::ZIP_FILE_ERROR);
+    return host::FileReplacement::Begin(destination);
+  }();
   if (!output) Fail(CZipException::ZIP_FILE_ERROR);
 
-  std::vector<char> buffer(bufferSize == 0 ? 65536 : bufferSize);
+  // No larger than the entry needs (one byte over shows the end in one read): a buffer of the
+  // full block size for each of thousands of small files costs more than their data.
+  const std::size_t blockSize = bufferSize == 0 ? 65536 : bufferSize;
+  std::vector<char> buffer(std::min<std::uint64_t>(blockSize, std::uint64_t{header.m_uUncomprSize} + 1));
   DWORD written = 0;
   bool stopped = false;
   for (;;) {

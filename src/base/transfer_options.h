@@ -3,10 +3,17 @@
 // limits so that a stalled server costs them seconds, and trust a certificate authority of their own.
 
 #include <chrono>
+#include <cstdint>
 #include <stop_token>
 #include <string>
 
 namespace veliro {
+
+// The receive rate the player allowed the launcher (--rate-limit, VELIRO_RATE_LIMIT), in bytes
+// per second, 0 for none. Every TransferOptions starts from it, so no transfer can slip past it.
+// Returns the previous limit, so a test can put it back.
+std::uint64_t SetReceiveRateLimit(std::uint64_t bytesPerSecond) noexcept;
+std::uint64_t ReceiveRateLimit() noexcept;
 
 struct TransferOptions {
   // A server that does not accept the connection within this time counts as unreachable.
@@ -25,6 +32,8 @@ struct TransferOptions {
   // The stop request of the job the transfer runs for: a transfer that sees it ends within one
   // wait of its poll loop, failed with ERROR_OPERATION_ABORTED, keeping what it wrote.
   std::stop_token stop;
+  // The most bytes per second the transfer receives, on a line the player shares; 0: no limit.
+  std::uint64_t maxReceiveBytesPerSecond = ReceiveRateLimit();
 };
 
 // A small text (a configuration, a server's answer) arrives in seconds; a minute is ample.

@@ -16,6 +16,7 @@
 #include "base/face.h"
 #include "app/vavezedudo_app.h"
 #include "base/launcher_folder.h"
+#include "base/transfer_options.h"
 #include "diag/crash_report.h"
 #include "platform/paths.h"
 
@@ -91,6 +92,11 @@ int main(int argc, char** argv) {
   veliro::HostCommandLine commandLine = veliro::ParseHostCommandLine(arguments);
   veliro::HostOptions& options = commandLine.options;
   ApplyHostPlaces(options);
+  if (options.badRateLimit) {
+    std::fprintf(stderr, "veliro-launcher: rate limit \"%s\" is not a number of bytes per second; downloads are not limited\n",
+                 options.badRateLimit->c_str());
+  }
+  veliro::SetReceiveRateLimit(options.rateLimit);
   // Installed before anything else runs, so the start-up is covered as well as the window.
   veliro::InstallCrashHandler(veliro::LauncherCrashReportSettings(veliro::kLauncherLogFileName));
 

@@ -107,6 +107,11 @@ bool HttpSession::ConfigureRequest(const std::string& url) {
   ok = ok && curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(options_.totalTimeout.count())) == CURLE_OK;
   if (!options_.caBundle.empty())
     ok = ok && curl_easy_setopt(easy, CURLOPT_CAINFO, options_.caBundle.c_str()) == CURLE_OK;
+  ok = ok && curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferBytes) == CURLE_OK;
+  ok = ok && curl_easy_setopt(easy, CURLOPT_MAX_RECV_SPEED_LARGE,
+                              static_cast<curl_off_t>(options_.maxReceiveBytesPerSecond)) == CURLE_OK;
+  // The proxy comes from https_proxy, http_proxy and no_proxy, which libcurl reads itself; nothing
+  // here may set CURLOPT_PROXY, or players behind a proxy could not download at all.
   ok = ok && curl_easy_setopt(easy, CURLOPT_HTTPHEADER, requestHeaders_.get()) == CURLE_OK;
   ok = ok && curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &HttpSession::OnHeader) == CURLE_OK;
   ok = ok && curl_easy_setopt(easy, CURLOPT_HEADERDATA, this) == CURLE_OK;
@@ -209,26 +214,12 @@ std::optional<std::string> HttpSession::HeaderValue(std::string_view name) {
   return std::nullopt;
 }
 
-bool HttpSession::Read(void* buffer, std::size_t size, std::size_t& bytesRead) {
-  bytesRead = 0;
-  if (AnswerFailed()) return false;
-  auto* out = static_cast<char*>(buffer);
-  while (bytesRead < size) {
-    if (blockOffset_ < block_.size()) {
-      const std::size_t count = std::min(size - bytesRead, block_.size() - blockOffset_);
-      std::memcpy(out + bytesRead, block_.data() + blockOffset_, count);
-      bytesRead += count;
-      blockOffset_ += count;
-      continue;
-    }
-    block_.clear();
-    blockOffset_ = 0;
+HttpSession::BodyState HttpSession::AwaitBody() {
+  while (blockOffset_ >= block_.size()) {
     if (finished_) {
-      // Bytes that arrived before a failure are handed out first; the failure comes with the
-      // next read.
-      if (result_ == CURLE_OK || bytesRead > 0) return true;
+      if (result_ == CURLE_OK) return BodyState::Ended;
       host::SetLastError(LastErrorFromCurl(result_));
-      return false;
+      return BodyState::Failed;
     }
     if (paused_) {
       // The held-back block may be delivered from inside this call.
@@ -238,6 +229,39 @@ bool HttpSession::Read(void* buffer, std::size_t size, std::size_t& bytesRead) {
     }
     DriveUntil([this] { return blockOffset_ < block_.size(); });
   }
+  return BodyState::Held;
+}
+
+bool HttpSession::Read(void* buffer, std::size_t size, std::size_t& bytesRead) {
+  bytesRead = 0;
+  if (AnswerFailed()) return false;
+  auto* out = static_cast<char*>(buffer);
+  while (bytesRead < size) {
+    switch (AwaitBody()) {
+      case BodyState::Held: break;
+      case BodyState::Ended: return true;
+      // Bytes that arrived before a failure are handed out first; the failure comes with the
+      // next read.
+      case BodyState::Failed: return bytesRead > 0;
+    }
+    const std::size_t count = std::min(size - bytesRead, block_.size() - blockOffset_);
+    std::memcpy(out + bytesRead, block_.data() + blockOffset_, count);
+    bytesRead += count;
+    blockOffset_ += count;
+  }
+  return true;
+}
+
+bool HttpSession::ReadBlock(std::string_view& block) {
+  block = {};
+  if (AnswerFailed()) return false;
+  switch (AwaitBody()) {
+    case BodyState::Held: break;
+    case BodyState::Ended: return true;
+    case BodyState::Failed: return false;
+  }
+  block = std::string_view(block_).substr(blockOffset_);
+  blockOffset_ = block_.size();
   return true;
 }
 
@@ -267,14 +291,19 @@ std::size_t HttpSession::OnHeader(char* data, std::size_t size, std::size_t coun
 
 std::size_t HttpSession::OnBody(char* data, std::size_t size, std::size_t count, void* self) {
   auto& session = *static_cast<HttpSession*>(self);
-  if (session.blockOffset_ < session.block_.size()) {
-    // The reader has not taken the last block yet: hold the transfer rather than the data.
+  const std::size_t length = size * count;
+  const std::size_t held = session.block_.size() - session.blockOffset_;
+  if (held == 0) {
+    // Clearing keeps the capacity: a long body reuses one buffer.
+    session.block_.clear();
+    session.blockOffset_ = 0;
+  } else if (held + length > kHeldBodyBytes) {
+    // The reader has not taken enough yet: hold the transfer rather than more data.
     session.paused_ = true;
     return CURL_WRITEFUNC_PAUSE;
   }
-  session.block_.assign(data, size * count);
-  session.blockOffset_ = 0;
-  return size * count;
+  session.block_.append(data, length);
+  return length;
 }
 
 int HttpSession::OnConnected(void* self, char*, char*, int, int) {

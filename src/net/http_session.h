@@ -1,8 +1,8 @@
 #pragma once
 // A blocking HTTP session over one libcurl easy handle, shaped like the internet library the
 // launcher was written for: open a URL, ask for its status and length, then pull the body in
-// blocks of the caller's size. Only one block of the body is held at a time; the transfer waits
-// (paused) until the caller asks for more.
+// blocks of the caller's size. At most kHeldBodyBytes of the body are held at a time; the transfer
+// waits (paused) until the caller takes them, so memory stays flat for a file of any size.
 
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +21,10 @@ namespace veliro::net {
 
 // Attempts to open a URL after the first one failed, for the primitives that reconnect.
 inline constexpr int kReconnectionAttempts = 20;
+// libcurl's receive buffer: large reads keep the system calls per gigabyte few.
+inline constexpr long kReceiveBufferBytes = 256 * 1024;
+// Body bytes held for the reader before the transfer pauses.
+inline constexpr std::size_t kHeldBodyBytes = 1024 * 1024;
 
 class HttpSession {
  public:
@@ -57,6 +61,10 @@ class HttpSession {
   // arrived. `bytesRead` 0 with true means the body is complete; false (last error set) means the
   // transfer failed: dropped, stalled, or shorter than its Content-Length.
   bool Read(void* buffer, std::size_t size, std::size_t& bytesRead);
+  // Waits for body bytes and hands over all that have arrived, where they lie: no copy. `block`
+  // stays valid until the next call on the session. An empty block with true means the body is
+  // complete; false as Read.
+  bool ReadBlock(std::string_view& block);
 
  private:
   HttpSession(std::string agent, const TransferOptions& options);
@@ -67,6 +75,10 @@ class HttpSession {
   void CollectResult();
   // Waits for the final answer's headers; true (last error set) when there will be none.
   bool AnswerFailed();
+  enum class BodyState { Held, Ended, Failed };
+  // Waits until body bytes are held for the reader, the body has ended, or the transfer failed
+  // (last error set).
+  BodyState AwaitBody();
 
   static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* self);
   static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* self);

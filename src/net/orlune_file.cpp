@@ -8,14 +8,13 @@ namespace veliro {
 
 BOOL COrluneFile::OpenResume() {
   m_file.Close();
-  auto file = host::File::Open(m_strFilePath, host::File::Mode::OpenAlways);
+  auto file = host::File::Open(m_strFilePath, host::File::Mode::AppendAlways);
   if (!file) return FALSE;
   // The file is opened unshared: two downloads of one file would interleave their blocks.
   if (::flock(file->Descriptor(), LOCK_EX | LOCK_NB) != 0) {
     host::SetLastError(host::ERROR_SHARING_VIOLATION);
     return FALSE;
   }
-  if (!file->SeekToEnd()) return FALSE;
   m_file = std::move(*file);
   return TRUE;
 }
@@ -30,7 +29,8 @@ BOOL COrluneFile::Write(const void* data, std::size_t size) {
     host::SetLastError(host::ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  return m_file.SeekToEnd() && m_file.Write(data, size) ? TRUE : FALSE;
+  // Opened for appending: the kernel puts every block at the end, with no seek of ours.
+  return m_file.Write(data, size) ? TRUE : FALSE;
 }
 
 BOOL COrluneFile::Restart() {
@@ -38,7 +38,7 @@ BOOL COrluneFile::Restart() {
     host::SetLastError(host::ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  return m_file.Truncate(0) && m_file.Seek(0) ? TRUE : FALSE;
+  return m_file.Truncate(0) ? TRUE : FALSE;
 }
 
 }  // namespace veliro

@@ -1,10 +1,10 @@
 #include "net/target_transfer.h"
 
-#include <array>
 #include <exception>
 #include <string>
 
 #include "base/log.h"
+#include "base/notify_pacer.h"
 #include "net/exception_log.h"
 #include "net/http_session.h"
 #include "net/transfer_constants.h"
@@ -38,30 +38,34 @@ BOOL QueryTargetSize(COrluneFile& target, const TransferOptions& options) {
 enum class PassResult { Complete, Incomplete, Failed };
 
 // Reads the body into the target until it holds `expected` bytes or the body ends; the bytes the
-// file holds afterwards, or nullopt when the file could not be written.
+// file holds afterwards, or nullopt when the file could not be written. The counters follow every
+// block; the listener hears of them at a paced rate and once more at the end.
 std::optional<std::uint64_t> ReceiveBody(net::HttpSession& session, COrluneFile& target, std::uint64_t expected,
                                          DownloadProgress* progress) {
   constexpr const char* kTag = "TargetDownload";
   std::uint64_t received = target.GetCurrentSize();
   if (progress) progress->SetCurrentFileSize(expected);
-  std::array<char, net::kBodyBlock> block;
+  NotifyPacer pacer;
+  bool unreported = false;
   while (received < expected) {
-    std::size_t got = 0;
-    if (!session.Read(block.data(), block.size(), got)) {
+    std::string_view block;
+    if (!session.ReadBlock(block)) {
       WRITE_LOG(kTag, "InternetReadFile is Error (%d)", host::GetLastError());
       break;
     }
-    if (got == 0) {
+    if (block.empty()) {
       WRITE_LOG(kTag, "InternetReadFile is GetBytes(0)");
       break;
     }
-    if (!target.Write(block.data(), got)) return std::nullopt;
-    received += got;
+    if (!target.Write(block.data(), block.size())) return std::nullopt;
+    received += block.size();
     if (progress) {
-      progress->BlockReceived(received, got);
-      progress->Notify();
+      progress->BlockReceived(received, block.size());
+      unreported = !pacer.Due();
+      if (!unreported) progress->Notify();
     }
   }
+  if (progress && unreported) progress->Notify();
   return received;
 }
 

@@ -22,7 +22,9 @@ std::string ReadConfiguredGameCode() {
 }
 
 bool IsAddOnMode() {
-  return IsAddOnGameCode(ReadConfiguredGameCode()) && g_VAVezedudoAddOn.IsLoaded();
+  // The module is asked first: without one loaded (nearly always), the configuration is not read,
+  // which a patch comparison would otherwise do once for every file of its list.
+  return g_VAVezedudoAddOn.IsLoaded() && IsAddOnGameCode(ReadConfiguredGameCode());
 }
 
 }  // namespace veliro

@@ -19,12 +19,11 @@ struct FileState {
   FILETIME lastWrite;
 };
 
+// One query per file: a patch list compares tens of thousands of them.
 std::optional<FileState> FileSystemState(const std::string& path) {
-  const auto size = host::GetFileSize(path);
-  if (!size) return std::nullopt;
-  const auto times = host::GetFileTimes(path);
-  if (!times) return std::nullopt;
-  return FileState{*size, times->lastWrite};
+  const auto state = host::GetFileSizeAndLastWrite(path);
+  if (!state) return std::nullopt;
+  return FileState{state->size, state->lastWrite};
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "platform/last_error.h"
@@ -30,8 +32,12 @@ namespace {
 // - The creation time, which Linux can read (statx birth time) but never set, is kept in
 //   "user.veliro.creation_time" (FILETIME ticks) once the launcher has set it; without it the birth
 //   time is reported, else the last-write time.
+// - A folder in which the launcher stored either of them for an entry carries
+//   "user.veliro.entries_attributed", so a listing of any other folder (nearly all of a game's)
+//   costs one statx per entry and no attribute reads.
 constexpr const char* kAttributesXattr = "user.veliro.attributes";
 constexpr const char* kCreationTimeXattr = "user.veliro.creation_time";
+constexpr const char* kFolderMarkXattr = "user.veliro.entries_attributed";
 constexpr DWORD kXattrAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
 
 constexpr std::uint64_t kTicksPerSecond = 10'000'000;
@@ -58,6 +64,22 @@ std::optional<std::string> ReadXattr(const fs::path& path, const char* name) {
 
 bool WriteXattr(const fs::path& path, const char* name, const std::string& value) {
   return ::setxattr(path.c_str(), name, value.data(), value.size(), 0) == 0;
+}
+
+// Marks the folder that holds `entry` as one whose entries may carry stored attributes. Only a
+// listing's shortcut depends on it, so a file system that refuses it loses nothing else.
+void MarkFolderOf(const fs::path& entry) {
+  const int saved = errno;
+  const fs::path folder = entry.has_parent_path() ? entry.parent_path() : fs::path(".");
+  char present = 0;
+  if (::getxattr(folder.c_str(), kFolderMarkXattr, &present, 1) < 0)
+    ::setxattr(folder.c_str(), kFolderMarkXattr, "1", 1, 0);
+  errno = saved;
+}
+
+bool IsFolderMarked(const char* folder) {
+  char present = 0;
+  return ::getxattr(folder, kFolderMarkXattr, &present, 1) >= 0;
 }
 
 std::uint64_t ParseDecimal(const std::string& text) {
@@ -87,14 +109,15 @@ struct timespec ToTimespec(FILETIME time) {
   return ts;
 }
 
-DWORD AttributesOf(const fs::path& path, const struct stat& st) {
+// The attributes a host mode gives, and those stored beside it when `path` is given.
+DWORD AttributesOf(const fs::path* path, mode_t mode) {
   DWORD attributes = 0;
-  const bool directory = S_ISDIR(st.st_mode);
+  const bool directory = S_ISDIR(mode);
   if (directory) attributes |= FILE_ATTRIBUTE_DIRECTORY;
-  if (!directory && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+  if (!directory && (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
     attributes |= FILE_ATTRIBUTE_READONLY;
   }
-  if (const auto stored = ReadXattr(path, kAttributesXattr)) {
+  if (const auto stored = path ? ReadXattr(*path, kAttributesXattr) : std::nullopt) {
     const auto bits = static_cast<DWORD>(ParseDecimal(*stored));
     attributes |= bits & kXattrAttributes;
     if (directory) attributes |= bits & FILE_ATTRIBUTE_READONLY;
@@ -153,6 +176,23 @@ bool CopyContent(int from, FileReplacement& to) {
   }
 }
 
+FILETIME FromStatx(const struct statx_timestamp& t) { return FileTimeFromUnix(t.tv_sec, t.tv_nsec); }
+
+// The three times of a statx result, with the stored creation time of `path` when it is given.
+FileTimes TimesOf(const struct statx& stx, const fs::path* path) {
+  FileTimes times;
+  times.lastAccess = FromStatx(stx.stx_atime);
+  times.lastWrite = FromStatx(stx.stx_mtime);
+  if (const auto stored = path ? ReadXattr(*path, kCreationTimeXattr) : std::nullopt) {
+    times.creation = FILETIME{ParseDecimal(*stored)};
+  } else if (stx.stx_mask & STATX_BTIME) {
+    times.creation = FromStatx(stx.stx_btime);
+  } else {
+    times.creation = times.lastWrite;
+  }
+  return times;
+}
+
 // The three times of a host file; the last error is set when it cannot be read.
 std::optional<FileTimes> TimesOfHostPath(const fs::path& hostPath) {
   struct statx stx {};
@@ -160,20 +200,7 @@ std::optional<FileTimes> TimesOfHostPath(const fs::path& hostPath) {
     SetErrorFor(hostPath, errno);
     return std::nullopt;
   }
-  const auto fromStatx = [](const struct statx_timestamp& t) {
-    return FileTimeFromUnix(t.tv_sec, t.tv_nsec);
-  };
-  FileTimes times;
-  times.lastAccess = fromStatx(stx.stx_atime);
-  times.lastWrite = fromStatx(stx.stx_mtime);
-  if (const auto stored = ReadXattr(hostPath, kCreationTimeXattr)) {
-    times.creation = FILETIME{ParseDecimal(*stored)};
-  } else if (stx.stx_mask & STATX_BTIME) {
-    times.creation = fromStatx(stx.stx_btime);
-  } else {
-    times.creation = times.lastWrite;
-  }
-  return times;
+  return TimesOf(stx, &hostPath);
 }
 
 }  // namespace
@@ -216,7 +243,7 @@ DWORD GetFileAttributes(std::string_view path) {
     SetErrorFor(*hostPath, errno);
     return INVALID_FILE_ATTRIBUTES;
   }
-  return AttributesOf(*hostPath, st);
+  return AttributesOf(&*hostPath, st.st_mode);
 }
 
 BOOL SetFileAttributes(std::string_view path, DWORD attributes) {
@@ -251,6 +278,8 @@ BOOL SetFileAttributes(std::string_view path, DWORD attributes) {
              errno != ENOTSUP) {
     SetErrorFor(*hostPath, errno);
     return FALSE;
+  } else {
+    MarkFolderOf(*hostPath);
   }
   return TRUE;
 }
@@ -276,6 +305,21 @@ std::optional<FileTimes> GetFileTimes(std::string_view path) {
   return TimesOfHostPath(*hostPath);
 }
 
+std::optional<FileSizeAndTime> GetFileSizeAndLastWrite(std::string_view path) {
+  const auto hostPath = HostPathOrError(path);
+  if (!hostPath) return std::nullopt;
+  struct statx stx {};
+  if (::statx(AT_FDCWD, hostPath->c_str(), 0, STATX_TYPE | STATX_SIZE | STATX_MTIME, &stx) != 0) {
+    SetErrorFor(*hostPath, errno);
+    return std::nullopt;
+  }
+  if (S_ISDIR(stx.stx_mode)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return std::nullopt;
+  }
+  return FileSizeAndTime{stx.stx_size, FromStatx(stx.stx_mtime)};
+}
+
 BOOL SetFileTimes(std::string_view path, const FILETIME* creation, const FILETIME* lastAccess,
                   const FILETIME* lastWrite) {
   const auto hostPath = HostPathOrError(path);
@@ -292,6 +336,7 @@ BOOL SetFileTimes(std::string_view path, const FILETIME* creation, const FILETIM
     SetErrorFor(*hostPath, errno);
     return FALSE;
   }
+  if (creation) MarkFolderOf(*hostPath);
   return TRUE;
 }
 
@@ -387,6 +432,7 @@ BOOL CopyFile(std::string_view from, std::string_view to, bool failIfExists) {
   if (!copied) return FALSE;
   if (const auto stored = ReadXattr(*source, kAttributesXattr)) {
     WriteXattr(copy->TemporaryHostPath(), kAttributesXattr, *stored);
+    MarkFolderOf(*target);
   }
   FileReplacement::CommitOptions placement;
   placement.overwrite = !failIfExists;
@@ -404,7 +450,12 @@ BOOL MoveFile(std::string_view from, std::string_view to, bool replaceExisting) 
     return FALSE;
   }
   const unsigned flags = replaceExisting ? 0 : RENAME_NOREPLACE;
-  if (::renameat2(AT_FDCWD, source->c_str(), AT_FDCWD, target->c_str(), flags) == 0) return TRUE;
+  if (::renameat2(AT_FDCWD, source->c_str(), AT_FDCWD, target->c_str(), flags) == 0) {
+    // The entry's stored attributes moved with it; its new folder must say so.
+    const fs::path sourceFolder = source->has_parent_path() ? source->parent_path() : fs::path(".");
+    if (IsFolderMarked(sourceFolder.c_str())) MarkFolderOf(*target);
+    return TRUE;
+  }
   if (errno == EXDEV) {
     // Another drive: copy, then remove the original, as Windows does for files.
     if (!CopyFile(from, to, !replaceExisting)) return FALSE;
@@ -450,23 +501,27 @@ std::vector<FindData> FindFiles(std::string_view pattern) {
   const auto hostFolder = HostPathOrError(folder);
   if (!hostFolder) return found;
 
-  std::error_code ec;
-  fs::directory_iterator it(*hostFolder, ec);
-  if (ec) {
+  const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(hostFolder->c_str()), &::closedir);
+  if (!listing) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return found;
   }
-  for (; it != fs::directory_iterator(); it.increment(ec)) {
-    if (ec) break;
-    const std::string name = it->path().filename().string();
-    if (!MatchesWildcard(name, namePattern)) continue;
-    struct stat st {};
-    if (::stat(it->path().c_str(), &st) != 0) continue;
+  const int folderFd = ::dirfd(listing.get());
+  // Stored attributes are read only where the launcher ever stored one; elsewhere the one statx
+  // per entry says everything.
+  const bool attributed = IsFolderMarked(hostFolder->c_str());
+  while (const dirent* entry = ::readdir(listing.get())) {
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == ".." || !MatchesWildcard(name, namePattern)) continue;
+    struct statx stx {};
+    if (::statx(folderFd, entry->d_name, 0, STATX_BASIC_STATS | STATX_BTIME, &stx) != 0) continue;
+    const fs::path entryPath = attributed ? *hostFolder / entry->d_name : fs::path();
+    const fs::path* stored = attributed ? &entryPath : nullptr;
     FindData data;
     data.name = name;
-    data.attributes = AttributesOf(it->path(), st);
-    data.size = S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size);
-    if (const auto times = TimesOfHostPath(it->path())) data.times = *times;
+    data.attributes = AttributesOf(stored, stx.stx_mode);
+    data.size = S_ISDIR(stx.stx_mode) ? 0 : stx.stx_size;
+    data.times = TimesOf(stx, stored);
     found.push_back(std::move(data));
   }
   if (found.empty()) SetLastError(ERROR_FILE_NOT_FOUND);
@@ -528,11 +583,9 @@ BOOL ReplaceHostFileContent(const std::string& hostPath, std::string_view conten
 std::optional<FileReplacement> FileReplacement::Begin(std::string_view path) {
   const auto hostPath = HostPathOrError(path);
   if (!hostPath) return std::nullopt;
-  if (IsReadOnlyFile(*hostPath)) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return std::nullopt;
-  }
-  return BeginHost(hostPath->string());
+  auto replacement = BeginHost(hostPath->string());
+  if (replacement) replacement->refuseReadOnly_ = true;
+  return replacement;
 }
 
 std::optional<FileReplacement> FileReplacement::BeginHost(const std::string& hostPath) {
@@ -551,7 +604,8 @@ FileReplacement::FileReplacement(int fd, std::string temporaryPath, std::string 
 FileReplacement::FileReplacement(FileReplacement&& other) noexcept
     : fd_(other.fd_),
       temporaryPath_(std::move(other.temporaryPath_)),
-      targetPath_(std::move(other.targetPath_)) {
+      targetPath_(std::move(other.targetPath_)),
+      refuseReadOnly_(other.refuseReadOnly_) {
   other.fd_ = -1;
   other.temporaryPath_.clear();
 }
@@ -587,6 +641,8 @@ BOOL FileReplacement::Commit(const CommitOptions& options) {
       const std::string value = std::to_string(stored);
       if (::fsetxattr(fd_, kAttributesXattr, value.data(), value.size(), 0) != 0 && errno != ENOTSUP) {
         ready = false;
+      } else {
+        MarkFolderOf(fs::path(targetPath_));
       }
     }
   } else {
@@ -606,18 +662,37 @@ BOOL FileReplacement::Commit(const CommitOptions& options) {
     SetLastError(ErrorFromErrno(error));
     return FALSE;
   }
-  const unsigned flags = options.overwrite ? 0 : RENAME_NOREPLACE;
-  if (::renameat2(AT_FDCWD, temporaryPath_.c_str(), AT_FDCWD, targetPath_.c_str(), flags) != 0) {
-    if (errno == EEXIST) {
-      SetLastError(ERROR_FILE_EXISTS);
-    } else {
-      SetErrorFor(targetPath_, errno);
-    }
-    return FALSE;
-  }
+  if (!PlaceFile(options.overwrite)) return FALSE;
   temporaryPath_.clear();
   if (options.sync) SyncFolder(fs::path(targetPath_).parent_path());
   return TRUE;
+}
+
+bool FileReplacement::PlaceFile(bool overwrite) {
+  const auto rename = [this](unsigned flags) {
+    return ::renameat2(AT_FDCWD, temporaryPath_.c_str(), AT_FDCWD, targetPath_.c_str(), flags) == 0;
+  };
+  bool placed = false;
+  if (overwrite && refuseReadOnly_) {
+    // Placed without replacing first: only a file in the way needs the read-only look.
+    placed = rename(RENAME_NOREPLACE);
+    if (!placed && errno == EEXIST) {
+      if (IsReadOnlyFile(targetPath_)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+      }
+      placed = rename(0);
+    }
+  } else {
+    placed = rename(overwrite ? 0 : RENAME_NOREPLACE);
+  }
+  if (placed) return true;
+  if (errno == EEXIST) {
+    SetLastError(ERROR_FILE_EXISTS);
+  } else {
+    SetErrorFor(targetPath_, errno);
+  }
+  return false;
 }
 
 BOOL SyncFileSystemOf(std::string_view path) {
@@ -664,6 +739,7 @@ std::optional<File> File::OpenHost(const std::string& hostPath, Mode mode) {
     case Mode::OpenAlways: flags |= O_RDWR | O_CREAT; break;
     case Mode::CreateAlways: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
     case Mode::CreateNew: flags |= O_RDWR | O_CREAT | O_EXCL; break;
+    case Mode::AppendAlways: flags |= O_RDWR | O_CREAT | O_APPEND; break;
   }
   // Writing into a read-only file is refused even where the host would allow it (root).
   if (mode != Mode::Read && IsReadOnlyFile(hostPath)) {

@@ -50,6 +50,14 @@ struct FileTimes {
   FILETIME lastWrite;
 };
 std::optional<FileTimes> GetFileTimes(std::string_view path);
+
+struct FileSizeAndTime {
+  std::uint64_t size = 0;
+  FILETIME lastWrite;
+};
+// Size and last-write time in one query, for comparisons over many files; nullopt for a missing
+// file or a folder (ERROR_ACCESS_DENIED), as GetFileSize.
+std::optional<FileSizeAndTime> GetFileSizeAndLastWrite(std::string_view path);
 // Sets the times that are given; an absent one is left as it is.
 BOOL SetFileTimes(std::string_view path, const FILETIME* creation, const FILETIME* lastAccess,
                   const FILETIME* lastWrite);
@@ -139,7 +147,8 @@ class FileReplacement {
   };
 
   // By Windows path; a read-only target is refused with ERROR_ACCESS_DENIED, as Windows refuses
-  // to overwrite it.
+  // to overwrite it. The refusal comes from Commit, which looks only when a file is in the way: a
+  // new file (an extraction's thousands) costs no look at all.
   static std::optional<FileReplacement> Begin(std::string_view path);
   // By host path, without the read-only check (the caller has made it).
   static std::optional<FileReplacement> BeginHost(const std::string& hostPath);
@@ -160,9 +169,13 @@ class FileReplacement {
 
  private:
   FileReplacement(int fd, std::string temporaryPath, std::string targetPath) noexcept;
+  // Places the committed file under its real name; FALSE with the last error set.
+  bool PlaceFile(bool overwrite);
+
   int fd_ = -1;
   std::string temporaryPath_;
   std::string targetPath_;
+  bool refuseReadOnly_ = false;
 };
 
 // Makes everything written so far to the file system that holds `path` (a Windows path) durable:
@@ -180,6 +193,7 @@ class File {
     OpenAlways,   // read and write, created when missing, content kept
     CreateAlways, // read and write, created or truncated
     CreateNew,    // read and write, fails with ERROR_FILE_EXISTS when the file exists
+    AppendAlways, // as OpenAlways, but every write lands at the end whatever the position
   };
 
   File() = default;

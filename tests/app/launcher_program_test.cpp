@@ -183,7 +183,8 @@ TEST_F(LauncherProgramTest, HelpNamesEveryHostOptionAndWhatFollowsTheSeparator) 
   EXPECT_EQ(launcher->Wait(), 0);
   for (const char* expected :
        {"-- <the portal's command line>", "portal's marker", "--headless", "--prefix=", "--program-dir=",
-        "--launch-params=", "--press=", "--answers=", "--install-dir=", "VELIRO_LAUNCH_PARAMS",
+        "--launch-params=", "--press=", "--answers=", "--install-dir=", "--rate-limit=",
+        "VELIRO_LAUNCH_PARAMS",
         "--version"}) {
     EXPECT_NE(launcher->Output().find(expected), std::string::npos) << expected;
   }

@@ -40,13 +40,22 @@ class RecordingProgress : public DownloadProgress {
   void BlockReceived(std::uint64_t fileBytes, std::uint64_t blockBytes) override {
     lastFileBytes = fileBytes;
     receivedBytes += blockBytes;
+    ++blocks;
   }
-  void Notify() override { ++notifications; }
+  void Notify() override {
+    ++notifications;
+    notifiedFileBytes = lastFileBytes;
+    notifiedReceivedBytes = receivedBytes;
+  }
 
   std::uint64_t fileSize = 0;
   std::uint64_t lastFileBytes = 0;
   std::uint64_t receivedBytes = 0;
+  int blocks = 0;
   int notifications = 0;
+  // The figures the listener saw at the last notice.
+  std::uint64_t notifiedFileBytes = 0;
+  std::uint64_t notifiedReceivedBytes = 0;
 };
 
 class TargetDownloadTest : public ::testing::Test {
@@ -82,6 +91,9 @@ struct DownloadCase {
   std::string fileAfter;
   std::vector<std::string> ranges;  // the Range header of each request, in order
   std::string logLine;              // a line the log must hold ("" for none)
+  // The file ends as `fileAfter` or longer: a received block is kept whole, and how much of the
+  // body one block holds is the network's choice.
+  bool fileMayBeLonger = false;
 };
 
 TEST_F(TargetDownloadTest, PassesTable) {
@@ -112,8 +124,8 @@ TEST_F(TargetDownloadTest, PassesTable) {
       {"206 from another offset is not appended", body.substr(0, 7000), 20000, {wrongRange, Ranged()}, true, body,
        {"bytes=7000-", "bytes=0-"}, "dwFileSize(20000) == dwTotalSize(0)"},
       {"body longer than expected never passes", std::nullopt, 15000, {ScriptedReply::Ok(body)}, false,
-       body.substr(0, 16384), {"bytes=0-", "bytes=0-", "bytes=0-", "bytes=0-", "bytes=0-"},
-       "dwFileSize(15000) == dwTotalSize(16384)"},
+       body.substr(0, 15001), {"bytes=0-", "bytes=0-", "bytes=0-", "bytes=0-", "bytes=0-"},
+       "dwFileSize(15000) == dwTotalSize(", true},
       {"no answer: the pass ends", std::nullopt, 20000, {silent, Ranged()}, true, body, {"bytes=0-", "bytes=0-"},
        "Error : 12152"},
   };
@@ -132,7 +144,13 @@ TEST_F(TargetDownloadTest, PassesTable) {
 
     EXPECT_EQ(TargetDownload(target, nullptr, test::FastOptions()), c.succeeds ? TRUE : FALSE);
     EXPECT_FALSE(target.IsOpen());
-    EXPECT_EQ(Local(), c.fileAfter);
+    if (c.fileMayBeLonger) {
+      const std::string local = Local().value_or("");
+      EXPECT_GE(local.size(), c.fileAfter.size());
+      EXPECT_TRUE(body.starts_with(local)) << local.size();
+    } else {
+      EXPECT_EQ(Local(), c.fileAfter);
+    }
     std::vector<std::string> ranges;
     for (const auto& request : server.RequestsFor(kPath)) {
       ranges.push_back(request.Header("Range").value_or("-"));
@@ -146,16 +164,35 @@ TEST_F(TargetDownloadTest, PassesTable) {
   }
 }
 
-TEST_F(TargetDownloadTest, ReportsEveryBlockOfAContinuation) {
+TEST_F(TargetDownloadTest, AContinuationEndsWithItsExactFiguresReported) {
   PutLocal(Body().substr(0, 7000));
   server_.Script(kPath, Ranged());
   RecordingProgress progress;
 
   ASSERT_TRUE(TargetDownload(Target(20000), &progress, test::FastOptions()));
   EXPECT_EQ(progress.fileSize, 20000u);
-  EXPECT_EQ(progress.lastFileBytes, 20000u);
-  EXPECT_EQ(progress.receivedBytes, 13000u);
-  EXPECT_EQ(progress.notifications, 2);  // 8192 + 4808 bytes
+  EXPECT_EQ(progress.notifiedFileBytes, 20000u);
+  EXPECT_EQ(progress.notifiedReceivedBytes, 13000u);
+  EXPECT_GE(progress.notifications, 1);
+}
+
+// A body in many small pieces: every piece moves the counters, but the listener is told at a
+// paced rate, first at the start and last with the final figures.
+TEST_F(TargetDownloadTest, ManyBlocksAreReportedAtAPacedRate) {
+  ScriptedReply slow = Ranged();
+  slow.trickleBytes = 100;
+  slow.trickleInterval = std::chrono::milliseconds(2);
+  server_.Script(kPath, slow);
+  RecordingProgress progress;
+
+  ASSERT_TRUE(TargetDownload(Target(20000), &progress, test::FastOptions()));
+  EXPECT_EQ(Local(), Body());
+  EXPECT_EQ(progress.receivedBytes, 20000u);
+  EXPECT_EQ(progress.notifiedFileBytes, 20000u);
+  EXPECT_EQ(progress.notifiedReceivedBytes, 20000u);
+  EXPECT_GE(progress.blocks, 50);  // the pieces really arrived apart
+  EXPECT_GE(progress.notifications, 2);
+  EXPECT_LT(progress.notifications, progress.blocks / 3);
 }
 
 TEST_F(TargetDownloadTest, A416IsReportedOnce) {

@@ -155,6 +155,52 @@ TEST_F(Files, FindMatchesWildcardsWithoutRegardToCase) {
   EXPECT_EQ(host::GetLastError(), host::ERROR_PATH_NOT_FOUND);
 }
 
+// A listing reads stored attributes only in folders where the launcher stored one; every way of
+// storing one (or moving a file that has one) must leave its folder saying so.
+TEST_F(Files, FindSeesStoredAttributesAndTimesHoweverTheyCame) {
+  for (const char* name : {"set\\a", "times\\a", "copy\\a", "moved\\a", "plain\\a", "new\\keep"}) Put(name, "1");
+  const FILETIME creation = host::FileTimeFromUnix(946684800, 0);  // 2000-01-01
+  ASSERT_TRUE(host::SetFileAttributes("C:\\set\\a", host::FILE_ATTRIBUTE_HIDDEN));
+  ASSERT_TRUE(host::SetFileTimes("C:\\times\\a", &creation, nullptr, nullptr));
+  ASSERT_TRUE(host::CopyFile("C:\\set\\a", "C:\\copy\\b", true));
+  ASSERT_TRUE(host::SetFileAttributes("C:\\moved\\a", host::FILE_ATTRIBUTE_SYSTEM));
+  fs::create_directories(prefix.driveC() / "target");
+  ASSERT_TRUE(host::MoveFile("C:\\moved\\a", "C:\\target\\a", false));
+  auto replacement = host::FileReplacement::Begin("C:\\new\\b");
+  ASSERT_TRUE(replacement);
+  host::FileReplacement::CommitOptions options;
+  options.attributes = host::FILE_ATTRIBUTE_ARCHIVE;
+  options.sync = false;
+  ASSERT_TRUE(replacement->Commit(options));
+
+  const auto entry = [](const char* pattern) {
+    const auto found = host::FindFiles(pattern);
+    return found.size() == 1 ? found[0] : host::FindData{};
+  };
+  EXPECT_EQ(entry("C:\\set\\a").attributes, host::FILE_ATTRIBUTE_HIDDEN);
+  EXPECT_EQ(entry("C:\\times\\a").times.creation.ticks, creation.ticks);
+  EXPECT_EQ(entry("C:\\copy\\b").attributes, host::FILE_ATTRIBUTE_HIDDEN);
+  EXPECT_EQ(entry("C:\\target\\a").attributes, host::FILE_ATTRIBUTE_SYSTEM);
+  EXPECT_EQ(entry("C:\\new\\b").attributes, host::FILE_ATTRIBUTE_ARCHIVE);
+  EXPECT_EQ(entry("C:\\new\\keep").attributes, host::FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(entry("C:\\plain\\a").attributes, host::FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(entry("C:\\plain\\a").size, 1u);
+}
+
+TEST_F(Files, SizeAndLastWriteComeInOneQuery) {
+  Put("data\\a.pak", "12345");
+  const FILETIME written = host::FileTimeFromUnix(1'700'000'000, 0);
+  ASSERT_TRUE(host::SetFileTimes("C:\\data\\a.pak", nullptr, nullptr, &written));
+  const auto state = host::GetFileSizeAndLastWrite("C:\\data\\a.pak");
+  ASSERT_TRUE(state);
+  EXPECT_EQ(state->size, 5u);
+  EXPECT_EQ(state->lastWrite.ticks, written.ticks);
+  EXPECT_FALSE(host::GetFileSizeAndLastWrite("C:\\data"));
+  EXPECT_EQ(host::GetLastError(), host::ERROR_ACCESS_DENIED);
+  EXPECT_FALSE(host::GetFileSizeAndLastWrite("C:\\data\\missing"));
+  EXPECT_EQ(host::GetLastError(), host::ERROR_FILE_NOT_FOUND);
+}
+
 TEST_F(Files, SizesAndPositionsAre64Bit) {
   const std::uint64_t fiveGiB = 5ULL << 30;
   {

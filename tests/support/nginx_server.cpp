@@ -1,6 +1,7 @@
 #include "support/nginx_server.h"
 
 #include "support/child_process.h"
+#include "support/loopback_port.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -27,33 +28,6 @@ bool RunToSuccess(const std::vector<std::string>& arguments, const std::filesyst
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// A port that was free a moment ago; nginx may still lose it to a parallel test, and the caller
-// then tries another one.
-std::uint16_t FreeLoopbackPort() {
-  const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  std::uint16_t port = 0;
-  if (::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-      ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-    port = ntohs(address.sin_port);
-  ::close(probe);
-  return port;
-}
-
-bool Accepts(std::uint16_t port) {
-  const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(port);
-  const bool connected = ::connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  ::close(probe);
-  return connected;
 }
 
 }  // namespace
@@ -151,18 +125,8 @@ bool NginxServer::TryStart(std::uint16_t port) {
   if (::geteuid() == 0) arguments.insert(arguments.end(), {"-g", "user root;"});
   pid_ = SpawnWithOutput(arguments, work / "output.log");
   if (pid_ < 0) return false;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (std::chrono::steady_clock::now() < deadline) {
-    int status = 0;
-    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-      pid_ = -1;
-      return false;  // exited: most likely the port was taken meanwhile
-    }
-    if (Accepts(port)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  Stop();
-  return false;
+  // An exit before accepting most likely means the port was taken meanwhile.
+  return AwaitLoopbackServer(pid_, port);
 }
 
 void NginxServer::Stop() { StopChild(pid_); }

@@ -37,8 +37,17 @@ InstallContent InstallContent::Sample(std::string_view gameCode, int packageCoun
     for (int line = 0; line < 4000; ++line) bulk += "line " + std::to_string(line) + " of package " + tag + "\n";
     entries.push_back({.name = "data/pack" + tag + "/bulk.dat", .data = bulk, .method = 0});
     if (index == 0) {
+      // Packed on Unix with their execute bits, so the installed game is a program that starts.
+      // Both record their arguments in bin\arguments.txt: the game itself, and the launcher.exe
+      // that the code "201119" starts in its place.
       entries.push_back({.name = "bin/game.sh",
-                         .data = "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/arguments.txt\"\n"});
+                         .data = "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/arguments.txt\"\n",
+                         .externalAttributes = (0100755u << 16) | 0x20,
+                         .versionMadeBy = (3 << 8) | 20});
+      entries.push_back({.name = "launcher.exe",
+                         .data = "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/bin/arguments.txt\"\n",
+                         .externalAttributes = (0100755u << 16) | 0x20,
+                         .versionMadeBy = (3 << 8) | 20});
     }
     content.packages.push_back(std::move(entries));
   }
@@ -53,7 +62,7 @@ std::string InstallContent::ConfigIni(std::string_view baseUrl, std::string_view
          "RegistryGameCode=" + gameCode + "\r\n"
          "[Install]\r\nInstallPath=" + kClientInstallFolder + "\r\n"
          "[Download]\r\nDownloadURL=" + std::string(downloadUrl) + "\r\n"
-         "[Patch]\r\nPatchDataRootURL=" + base + "/patch\r\nPatchInfo=patchinfo.txt\r\n"
+         "[Patch]\r\nPatchDataRootURL=" + base + "/patch\r\nPatchInfo=" + base + "/patch/patchinfo.txt\r\n"
          "[ETC]\r\nGameName=Veliro\r\n"
          "[Launcher]\r\nVersion=0.0.0.1\r\nUpdateUrl=" + base + "/update/\r\n";
 }
@@ -89,11 +98,13 @@ std::string InstallContent::PackageList() const {
 void InstallContent::WritePackageRoute(const std::filesystem::path& root, std::string_view baseUrl) const {
   WriteFile(root / "config.ini", ConfigIni(baseUrl, std::string(baseUrl) + "/download/VELIRO.ini"));
   WriteFullData(root / "download");
+  WriteFile(root / "patch" / "patchinfo.txt", kUpToDatePatchList);
 }
 
 void InstallContent::WriteSetupRoute(const std::filesystem::path& root, std::string_view baseUrl) const {
   WriteFile(root / "config.ini", ConfigIni(baseUrl, std::string(baseUrl) + "/setup/"));
   WriteFile(root / "setup" / "Veliro_Setup.exe", InstallProgram(Package(0)));
+  WriteFile(root / "patch" / "patchinfo.txt", kUpToDatePatchList);
 }
 
 void InstallContent::WriteFullData(const std::filesystem::path& folder) const {

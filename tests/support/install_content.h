@@ -15,6 +15,9 @@ namespace veliro::test {
 
 // The registry key the configuration names and the install script fills.
 inline constexpr const char* kClientRegistryKey = "SOFTWARE\\Zantor\\Veliro";
+// The patch list of a client that is up to date: one command whose work is not measured in bytes
+// (an empty list reads as no list at all).
+inline constexpr const char* kUpToDatePatchList = "del %InstallPath%\\not-installed.tmp\r\n";
 // The install folder the tests choose with "--install-dir".
 inline constexpr const char* kClientInstallFolder = "C:\\Zantor\\Veliro";
 
@@ -38,10 +41,12 @@ struct InstallContent {
   std::string Package(std::size_t index) const { return ZipFixture{packages[index], {}, {}}.Build(); }
 
   // Writes the package route into `root`: config.ini (DownloadURL = <baseUrl>/download/VELIRO.ini),
-  // download/VELIRO.ini, download/VeliroSetup.exe and download/VELIRO_00<i>.Gz.
+  // download/VELIRO.ini, download/VeliroSetup.exe, download/VELIRO_00<i>.Gz, and the patch list
+  // of a client that is up to date, patch/patchinfo.txt.
   void WritePackageRoute(const std::filesystem::path& root, std::string_view baseUrl) const;
   // Writes the setup route into `root`: config.ini (DownloadURL = <baseUrl>/setup/) and
-  // setup/Veliro_Setup.exe, a self-extracting install program holding the first package.
+  // setup/Veliro_Setup.exe, a self-extracting install program holding the first package, and the
+  // patch list of a client that is up to date.
   void WriteSetupRoute(const std::filesystem::path& root, std::string_view baseUrl) const;
   // Writes a full-data folder (package list, packages, install program) into `folder`.
   void WriteFullData(const std::filesystem::path& folder) const;

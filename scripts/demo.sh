@@ -109,6 +109,7 @@ mkdir -p -m 700 "$demo/runtime"
 export XDG_RUNTIME_DIR=$demo/runtime
 # What the window's toolkit and page engine keep (settings, caches) stays with the demo as well.
 export XDG_CONFIG_HOME=$demo/home/config XDG_DATA_HOME=$demo/home/data XDG_CACHE_HOME=$demo/home/cache
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
 # The English texts, where the launcher looks for its language module.
 cp "$build/src/main/resSEA.dll" "$demo/launcher/resSEA.dll"
 report=$demo/prefix/drive_c/Zantor/Veliro/demo-game.txt

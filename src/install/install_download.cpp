@@ -1,8 +1,8 @@
 #include "install/install_download.h"
 
-#include <array>
-#include <chrono>
+#include <algorithm>
 #include <exception>
+#include <string_view>
 
 #include "base/error_codes.h"
 #include "base/log.h"
@@ -19,15 +19,8 @@ constexpr const char* kActionTag = "CInstallDownload::Action";
 constexpr const char* kSizeTag = "CInstallDownload::TargetSize";
 constexpr const char* kDownloadTag = "CInstallDownload::TargetDownload";
 constexpr std::uint64_t kTicksPerSecond = 10'000'000;
-constexpr std::int64_t kNotifyPeriodMs = 50;
 
 int LastError() { return static_cast<int>(host::GetLastError()); }
-
-std::int64_t NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 // Opens the URL, reconnecting up to the primitives' limit; logs each attempt as the job does.
 bool OpenWithReconnection(net::HttpSession& session, const std::string& url,
@@ -47,10 +40,7 @@ JobOutcome Failure(int code, bool ended) { return JobOutcome{false, ended, code,
 }  // namespace
 
 void InstallDownloadJob::NotifyProgress(bool force) {
-  const std::int64_t now = NowMs();
-  if (!force && now - m_lastNotifyMs < kNotifyPeriodMs) return;
-  m_lastNotifyMs = now;
-  m_progress.Notify();
+  if (m_pacer.Due() || force) m_progress.Notify();
 }
 
 BOOL InstallDownloadJob::TargetSize(COrluneFile& target, const JobContext& context) {
@@ -124,19 +114,19 @@ InstallDownloadJob::RequestResult InstallDownloadJob::TargetDownload(COrluneFile
         WRITE_LOG(kDownloadTag, "Content-Range does not start at %llu.", static_cast<unsigned long long>(from));
         return RequestResult::Done;
       }
-      std::array<char, net::kBodyBlock> block;
       while (from < to) {
-        std::size_t got = 0;
-        if (!session->Read(block.data(), block.size(), got)) {
+        // Whole received blocks, where the session holds them: no copy before the file.
+        std::string_view block;
+        if (!session->ReadBlock(block)) {
           WRITE_LOG(kDownloadTag, "InternetReaFile Error(%d).", LastError());
           return RequestResult::ReadFailed;
         }
-        if (got == 0) {
+        if (block.empty()) {
           WRITE_LOG(kDownloadTag, "dwBytes Error(%d).", LastError());
           break;
         }
         // Never past the expected size: a server that sends more would grow the file beyond it.
-        const std::size_t useful = static_cast<std::size_t>(std::min<std::uint64_t>(got, expected - from));
+        const std::size_t useful = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), expected - from));
         if (useful > 0 && !target.Write(block.data(), useful)) return RequestResult::FileFailed;
         from += useful;
         m_nDone += useful;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/job_context.h"
+#include "base/notify_pacer.h"
 #include "base/progress_sink.h"
 #include "install/error_record.h"
 #include "net/orlune_file.h"
@@ -60,7 +61,7 @@ class InstallDownloadJob {
   ProgressSink& m_progress;
   std::uint64_t m_nTotal = 0;
   std::uint64_t m_nDone = 0;
-  std::int64_t m_lastNotifyMs = 0;
+  NotifyPacer m_pacer;
 };
 
 }  // namespace veliro

@@ -5,7 +5,7 @@
 namespace veliro::tools {
 
 std::string BuildInstallScript(const std::vector<InstallScriptRecord>& records) {
-  std::string script(kInstallScriptHeaderSize, '\0');
+  std::string script(kInstallScriptHeaderBytes, '\0');
   for (const InstallScriptRecord& record : records) {
     host::AppendU32(script, static_cast<std::uint32_t>(record.id));
     host::AppendU32(script, static_cast<std::uint32_t>(record.declaredLength.value_or(

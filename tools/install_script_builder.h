@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "install/install_script.h"
+
 namespace veliro::tools {
 
 inline constexpr const char* kInstallScriptType = "SOURCEDATA";
 inline constexpr std::uint16_t kInstallScriptId = 200;
-inline constexpr std::size_t kInstallScriptHeaderSize = 392;
 
 struct InstallScriptRecord {
   std::int32_t id = 0;

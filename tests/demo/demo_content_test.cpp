@@ -106,7 +106,7 @@ TEST_F(DemoContentTest, TheInstallScriptRecordsTheClientWithCommandsThatParse) {
   ASSERT_TRUE(resources);
   const auto script = resources->Find(tools::kInstallScriptType, tools::kInstallScriptId);
   ASSERT_TRUE(script);
-  host::ByteReader reader(std::string_view(*script).substr(tools::kInstallScriptHeaderSize));
+  host::ByteReader reader(std::string_view(*script).substr(kInstallScriptHeaderBytes));
   MacroTable macros;
   macros.Add("InstallPath", "C:\\Zantor\\Veliro");
   std::vector<std::string> commands;

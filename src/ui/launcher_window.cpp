@@ -125,6 +125,12 @@ CSkinLabel* LauncherWindow::Label(int id) const {
 bool LauncherWindow::ApplySkin(int bitmap) {
   QImage skin = LoadSkinBitmap(bitmap);
   if (skin.isNull()) return false;
+  // The skin is applied once the language module is loaded: its font (text 159) is the one every
+  // text of the band uses from now on.
+  const QString face = Text(159);
+  for (const auto& [id, label] : m_labels) label->SetFontName(face);
+  m_version->setFont(LauncherFont(face, 11, 0));
+  m_favourite->setFont(LauncherFont(face, 11, 0));
   m_skin = std::move(skin);
   resize(m_skin.size());   // resized in place: the window keeps its position
   setMask(RegionFromImage(m_skin, kSkinKeyColour));

@@ -37,9 +37,9 @@ extract_archive=$build/tools/extract_archive
 rm -rf "$work" "$disk"
 mkdir -p "$work/www" "$work/prefix" "$disk"
 export VELIRO_PREFIX=$work/prefix
-nginx_pid=
+source "$root/scripts/loopback-nginx.sh"
 cleanup() {
-  [[ -n $nginx_pid ]] && kill "$nginx_pid" 2>/dev/null && wait "$nginx_pid" 2>/dev/null
+  stop_loopback_nginx
   rm -rf "$work" "$disk"
 }
 trap cleanup EXIT
@@ -52,32 +52,8 @@ head -c $((64 * MiB)) /dev/urandom >"$work/www/64m.bin"
 python3 "$root/bench/make_fixtures.py" "$work"          # mixed.gz, small.zip, large.zip, tree/, tree.list
 
 # --- nginx ------------------------------------------------------------------------------------
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-mkdir -p "$work/nginx"
-cat >"$work/nginx/nginx.conf" <<EOF
-daemon off;
-master_process off;
-pid $work/nginx/nginx.pid;
-error_log $work/nginx/error.log;
-events { worker_connections 64; }
-http {
-  access_log off;
-  sendfile on;
-  tcp_nopush on;
-  client_body_temp_path $work/nginx/body;
-  proxy_temp_path $work/nginx/proxy;
-  fastcgi_temp_path $work/nginx/fastcgi;
-  uwsgi_temp_path $work/nginx/uwsgi;
-  scgi_temp_path $work/nginx/scgi;
-  server { listen 127.0.0.1:$port; root $work/www; location / { } }
-}
-EOF
-user_option=()
-[[ $(id -u) == 0 ]] && user_option=(-g "user root;")
-nginx -p "$work/nginx/" -e "$work/nginx/error.log" -c "$work/nginx/nginx.conf" "${user_option[@]}" &
-nginx_pid=$!
-for _ in $(seq 100); do curl -s -o /dev/null "http://127.0.0.1:$port/64m.bin" && break; sleep 0.1; done
-url=http://127.0.0.1:$port
+start_loopback_nginx "$work/nginx" "$work/www" "access_log off; sendfile on; tcp_nopush on;"
+url=http://127.0.0.1:$nginx_port
 
 # --- Timing -----------------------------------------------------------------------------------
 results=$work/results.txt

@@ -53,8 +53,8 @@ if ((compile)); then
     veliro-demo-game
 fi
 
-# A port that was free a moment ago; nginx says so when it lost it meanwhile.
-port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+source "$root/scripts/loopback-nginx.sh"
+port=$(free_loopback_port)
 base=http://127.0.0.1:$port
 
 say "Demo content for $base"
@@ -63,43 +63,10 @@ launch_params=$("$build/tools/demo/make_demo_content" "$demo/www" "$base" \
 echo "served from $demo/www"
 
 say "nginx on 127.0.0.1:$port"
-mkdir -p "$demo/nginx"
-cat > "$demo/nginx/nginx.conf" <<CONF
-daemon off;
-master_process off;
-pid $demo/nginx/nginx.pid;
-error_log $demo/nginx/error.log;
-events { worker_connections 64; }
-http {
-  access_log $demo/nginx/access.log;
-  client_body_temp_path $demo/nginx/body;
-  proxy_temp_path $demo/nginx/proxy;
-  fastcgi_temp_path $demo/nginx/fastcgi;
-  uwsgi_temp_path $demo/nginx/uwsgi;
-  scgi_temp_path $demo/nginx/scgi;
-  default_type application/octet-stream;
-  types { text/html html; text/plain txt ini; }
-  server {
-    listen 127.0.0.1:$port;
-    root $demo/www;
-  }
-}
-CONF
-nginx_user=()
-# As root nginx would hand its files to "nobody", who may not read the build folder.
-[[ $(id -u) -ne 0 ]] || nginx_user=(-g "user root;")
-nginx -p "$demo/nginx/" -e "$demo/nginx/error.log" -c "$demo/nginx/nginx.conf" "${nginx_user[@]}" &
-nginx_pid=$!
-stop_server() {
-  kill "$nginx_pid" 2> /dev/null || true
-  wait "$nginx_pid" 2> /dev/null || true
-}
-trap stop_server EXIT
-for _ in $(seq 100); do
-  (exec 3<> "/dev/tcp/127.0.0.1/$port") 2> /dev/null && break
-  kill -0 "$nginx_pid" 2> /dev/null || { cat "$demo/nginx/error.log" >&2; exit 1; }
-  sleep 0.1
-done
+trap stop_loopback_nginx EXIT
+start_loopback_nginx "$demo/nginx" "$demo/www" \
+  "access_log $demo/nginx/access.log; default_type application/octet-stream; types { text/html html; text/plain txt ini; }" \
+  "$port"
 
 if ((fresh)); then rm -rf "$demo/prefix" "$demo/launcher"; fi
 mkdir -p "$demo/prefix" "$demo/launcher"
